@@ -190,10 +190,11 @@ void KeyedTable::leaveWriteAheadLogIfLast() {
     return;
   }
   // The last opening anywhere leaves the file a plain one with no side files, so that a
-  // user who may only read it, in a folder where no log could be made, can open it. Not
-  // examined: an opening that came meanwhile keeps the log, and a later close ends it.
+  // user who may only read it, in a folder where no log could be made, can open it; one
+  // that may not delete the log leaves it beside the file, emptied. Not examined: an
+  // opening that came meanwhile keeps the log, and a later close ends it.
   stopReads();
-  (void)sqlite::endWriteAheadLog(db);
+  (void)sqlite::endWriteAheadLog(db, open_->canonical);
 }
 
 FileStatus KeyedTable::sendOption(std::string_view option) {

@@ -291,6 +291,12 @@ FileStatus PosixOs::remove(const std::string& path) {
   return {};
 }
 
+bool PosixOs::mayRemove(const std::string& path) {
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0) return errno == ENOENT;
+  return mayDelete(folderOf(path), entry);
+}
+
 FileStatus PosixOs::holdShared(int fd, std::chrono::milliseconds wait) {
   // A removal holds the file only while it deletes it, so a short poll outlasts it.
   constexpr std::chrono::milliseconds kPoll{5};

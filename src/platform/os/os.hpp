@@ -91,6 +91,10 @@ class Os {
   /// The names in a folder ("." and ".." left out); nothing when it cannot be read.
   virtual std::optional<std::vector<std::string>> listFolder(const std::string& folder) = 0;
   virtual FileStatus remove(const std::string& path) = 0;
+  /// Whether this user may delete the entry at path, if it stands: its folder may be
+  /// changed and, where the folder lets only owners delete, the user owns the entry or
+  /// the folder. True when nothing stands there.
+  virtual bool mayRemove(const std::string& path) = 0;
   // An opening's hold on a file, which keeps a removal anywhere from deleting it. It is a
   // lock of the file's open description, on a byte the database engine never locks, so
   // it is neither taken over by the engine's own locks nor dropped when the process
@@ -135,6 +139,7 @@ class PosixOs : public Os {
   bool canChangeFolder(const std::string& folder) override;
   std::optional<std::vector<std::string>> listFolder(const std::string& folder) override;
   FileStatus remove(const std::string& path) override;
+  bool mayRemove(const std::string& path) override;
   FileStatus holdShared(int fd, std::chrono::milliseconds wait) override;
   bool heldByOthers(int fd) override;
   std::optional<FileStamp> stampIfStillNamed(int fd, const std::string& path) override;

@@ -198,6 +198,13 @@ class PrivateJournalTest : public ::testing::Test {
       }
       return table.flush().ok() ? 0 : 5;
     }
+    if (const int step = deleteFlagged(table); step != 0) return step;
+    return table.commitAtomic().ok() ? 0 : 9;
+  }
+
+  /// The purge's change on an open table, up to its commit: the rows with FLAG 1 deleted
+  /// in an atomic change. The answer is 0, or the step that failed.
+  static int deleteFlagged(KeyedTable& table) {
     if (!table.beginAtomic(std::chrono::seconds(0)).ok()) return 6;
     std::vector<std::int64_t> doomed;
     if (!table
@@ -209,8 +216,7 @@ class PrivateJournalTest : public ::testing::Test {
              .ok()) {
       return 7;
     }
-    if (!table.deleteRows(doomed).ok()) return 8;
-    return table.commitAtomic().ok() ? 0 : 9;
+    return table.deleteRows(doomed).ok() ? 0 : 8;
   }
 
   /// Runs the work as uid 65534 and kills it at the nth time it reaches moment.
@@ -291,8 +297,8 @@ TEST_P(KilledAtAMomentTest, LeavesTheTableBeforeOrAfterTheChange) {
   ASSERT_NO_FATAL_FAILURE(killAt(c.work, c.moment, c.nth));
   expectSoundAfterKill(c.marked);
   // A journal that undid or finished a change is gone; one written before the file was
-  // touched stays unused until the next change writes over it.
-  EXPECT_EQ(journalsLeft(), c.moment == JournalMoment::firstWrite ? 1u : 0u);
+  // touched is deleted by the next opening, which finds the file without the mark.
+  EXPECT_EQ(journalsLeft(), 0u);
 }
 
 const MomentCase kMomentCases[] = {
@@ -340,7 +346,8 @@ TEST_F(PrivateJournalTest, AJournalLeftBeforeTheFileWasWrittenNeverUndoesALaterC
   // Another client changes the file meanwhile; replaying the old journal would undo it.
   execPlainly(table(), "DELETE FROM rows WHERE seq <= 10");
   EXPECT_EQ(reopen(), "0 19990");
-  // The next change writes over the old journal and deletes it at its commit.
+  // The reopening found the file without the mark: nothing could need the journal.
+  EXPECT_EQ(journalsLeft(), 0u);
   const auto [status, report] = runAsNobody([&](std::string&) { return work(Work::analysis); });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(lookPlainly(table()).rows, 19990 + kAdded);
@@ -386,6 +393,195 @@ TEST_F(PrivateJournalTest, AnEmptyFileBecomesTheTableWithItsJournalElsewhere) {
   EXPECT_EQ(look.keys, 2);
   EXPECT_EQ(journalsLeft(), 0u);
 }
+
+TEST_F(PrivateJournalTest, AJournalOfAChangeGoingOnIsKeptByAnotherOpening) {
+  makeMaster(20000, Work::purge);
+  freshTable();
+  const auto [status, report] = runAsNobody([&](std::string& out) {
+    if (::chdir(app.c_str()) != 0) return 121;
+    sqlite::setPrivateJournalFolderForTests(journals.string());
+    TestRow row{}, other{};
+    KeyedTable changing(testSpec(), kTestFile, &row);
+    if (!changing.open(kReadWriteDenyNone).ok()) return 2;
+    // The change has written its journal and not yet touched the file, which carries no
+    // mark: to a new opening the journal looks like one a killed change left.
+    if (const int step = deleteFlagged(changing); step != 0) return step;
+    out = std::to_string(journalsLeft()) + " ";
+    KeyedTable opening(testSpec(), kTestFile, &other);
+    out += std::to_string(static_cast<int>(opening.open(kReadWriteDenyNone).error)) + " ";
+    out += std::to_string(static_cast<int>(changing.commitAtomic().error)) + " ";
+    out += std::to_string(opening.records());
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(report, "1 0 0 10000");
+  EXPECT_EQ(lookPlainly(table()).integrity, "ok");
+  EXPECT_EQ(journalsLeft(), 0u);
+}
+
+/// The header's two version bytes (offsets 18 and 19): "1 1" in rollback form, "2 2" in
+/// write-ahead form.
+std::string versionsOf(const fs::path& file) {
+  const std::string bytes = TempFolder::read(file);
+  if (bytes.size() < 20) return "none";
+  return std::to_string(bytes[18]) + " " + std::to_string(bytes[19]);
+}
+
+struct LeftLogCase {
+  const char* name;
+  fs::perms folder;  // of the app folder, owned by root
+};
+
+class LeftLogTest : public PrivateJournalTest, public ::testing::WithParamInterface<LeftLogCase> {};
+
+// The owner of the folder (root) works on the table with the log beside it and is killed
+// before its close: the log holds changes of the owner's that the file does not. The other
+// user, who may not delete the log, works with it, twice, and leaves the file in a form the
+// next opening of either can use.
+TEST_P(LeftLogTest, AUserWhoCannotDeleteTheLogWorksWithIt) {
+  makeMaster(20000, Work::purge);
+  freshTable();
+  fs::permissions(app, GetParam().folder);
+  const pid_t owner = ::fork();
+  if (owner == 0) {
+    if (::chdir(app.c_str()) != 0) ::_exit(121);
+    TestRow row{};
+    KeyedTable table(testSpec(), kTestFile, &row);
+    if (!table.open(kReadWriteDenyNone).ok() || deleteFlagged(table) != 0 ||
+        !table.commitAtomic().ok()) {
+      ::_exit(1);
+    }
+    ::raise(SIGKILL);
+  }
+  ASSERT_GT(owner, 0);
+  int killed = 0;
+  ::waitpid(owner, &killed, 0);
+  ASSERT_TRUE(WIFSIGNALED(killed));
+  ASSERT_TRUE(fs::exists(table().string() + "-wal"));
+  long long rows = 10000;
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run) + " of the other user");
+    const auto [status, report] = runAsNobody([&](std::string&) { return work(Work::analysis); });
+    EXPECT_EQ(status, 0);
+    rows += kAdded;
+    const PlainLook look = lookPlainly(table());
+    EXPECT_EQ(look.integrity, "ok");
+    EXPECT_EQ(look.rows, rows);
+    // The log could not be deleted: the file keeps its write-ahead form, with every change
+    // copied into it and the log left empty.
+    EXPECT_EQ(versionsOf(table()), "2 2");
+    EXPECT_EQ(fs::file_size(table().string() + "-wal"), 0u);
+  }
+  EXPECT_EQ(journalsLeft(), 0u);
+  // The owner's next opening ends the log: a plain file without side files.
+  fs::current_path(app);
+  {
+    TestRow row{};
+    KeyedTable table(testSpec(), kTestFile, &row);
+    ASSERT_TRUE(table.open(kReadWriteDenyNone).ok());
+    EXPECT_EQ(table.records(), static_cast<std::uint64_t>(rows));
+  }
+  fs::current_path(folder.path());
+  EXPECT_EQ(versionsOf(table()), "1 1");
+  EXPECT_EQ(std::distance(fs::directory_iterator(app), fs::directory_iterator()), 1);
+  EXPECT_EQ(lookPlainly(table()).rows, rows);
+}
+
+const LeftLogCase kLeftLogCases[] = {
+    {"InAFolderTheUserCannotChange", fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec},
+    // Files may be made there, but only their owners delete them.
+    {"InAFolderWhereOnlyOwnersDelete", fs::perms::all | fs::perms::sticky_bit},
+};
+
+INSTANTIATE_TEST_SUITE_P(Folders, LeftLogTest, ::testing::ValuesIn(kLeftLogCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LastCloseCase {
+  const char* name;
+  bool ownerClosesFirst;
+};
+
+class SharedLogTest : public PrivateJournalTest,
+                      public ::testing::WithParamInterface<LastCloseCase> {};
+
+// The owner of the folder has the table open with the log beside it while a user who
+// cannot change the folder opens it too and adds rows: both write with the log, and
+// whoever closes last leaves the file in a form the next opening can use.
+TEST_P(SharedLogTest, AnotherUserWritesWhileTheOwnerHoldsTheLog) {
+  makeMaster(20000, Work::purge);
+  freshTable();
+  fs::current_path(app);
+  // Pipes between the two: the owner has worked; the other user has worked; go on. The
+  // child is forked before the owner opens the table, so that it shares none of the
+  // owner's descriptors.
+  int owned[2], ready[2], go[2];
+  ASSERT_EQ(::pipe(owned), 0);
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  vc::testing::NobodyChild other([&](std::string& out) {
+    char byte = 0;
+    if (::read(owned[0], &byte, 1) != 1) return 1;
+    sqlite::setPrivateJournalFolderForTests(journals.string());
+    TestRow mine{};
+    KeyedTable table(testSpec(), kTestFile, &mine);
+    const FileStatus opened = table.open(kReadWriteDenyNone);
+    out = std::to_string(static_cast<int>(opened.error));
+    if (!opened.ok() || !table.stream().ok()) return 2;
+    char name[16];
+    for (int i = 0; i < 5000; ++i) {
+      std::snprintf(name, sizeof name, "n%07d", i);
+      mine.set(name, 0, "new");
+      if (table.add() != FileError::none) return 3;
+    }
+    if (!table.flush().ok()) return 4;
+    out += " " + std::to_string(table.records());
+    (void)!::write(ready[1], "r", 1);
+    (void)!::read(go[0], &byte, 1);
+    return 0;
+  });
+  for (const int end : {owned[0], ready[1], go[0]}) ::close(end);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } ownedEnd{owned[1]}, readyEnd{ready[0]}, goEnd{go[1]};
+  std::optional<KeyedTable> owner;
+  TestRow row{};
+  owner.emplace(testSpec(), kTestFile, &row);
+  ASSERT_TRUE(owner->open(kReadWriteDenyNone).ok());
+  ASSERT_EQ(deleteFlagged(*owner), 0);
+  ASSERT_TRUE(owner->commitAtomic().ok());
+  ASSERT_TRUE(fs::exists(table().string() + "-wal"));
+  (void)!::write(owned[1], "o", 1);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  EXPECT_EQ(owner->records(), 15000u);
+  if (GetParam().ownerClosesFirst) owner.reset();
+  (void)!::write(go[1], "g", 1);
+  const auto [status, report] = other.finish();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(report, "0 15000");
+  owner.reset();
+  fs::current_path(folder.path());
+  const PlainLook look = lookPlainly(table());
+  EXPECT_EQ(look.integrity, "ok");
+  EXPECT_EQ(look.rows, 15000);
+  if (GetParam().ownerClosesFirst) {
+    // The other user could not delete the log: it is left empty beside a file that says so.
+    EXPECT_EQ(versionsOf(table()), "2 2");
+    EXPECT_TRUE(fs::exists(table().string() + "-wal") &&
+                fs::file_size(table().string() + "-wal") == 0);
+  } else {
+    EXPECT_EQ(versionsOf(table()), "1 1");
+    EXPECT_EQ(std::distance(fs::directory_iterator(app), fs::directory_iterator()), 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(LastClose, SharedLogTest,
+                         ::testing::Values(LastCloseCase{"TheOwner", false},
+                                           LastCloseCase{"TheOtherUser", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct UnusableFolderCase {
   const char* name;

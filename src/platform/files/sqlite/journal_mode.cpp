@@ -22,6 +22,14 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+/// The log and its index, which SQLite keeps beside the file under these names.
+std::string logOf(const std::string& path) {
+  return path + "-wal";
+}
+std::string logIndexOf(const std::string& path) {
+  return path + "-shm";
+}
+
 }  // namespace
 
 Journal journalFor(const std::string& path) {
@@ -31,7 +39,15 @@ Journal journalFor(const std::string& path) {
     real = resolved;
     std::free(resolved);
   }
-  if (os().canChangeFolder(folderOf(real))) return Journal::writeAheadLog;
+  Os& seam = os();
+  if (seam.stat(logOf(real)) != PathKind::missing) {
+    // Replaying the log is the only way to the changes it holds, and only an opening
+    // that can also write its index may add to it; the others may read it.
+    const bool writable = seam.checkAccess(logOf(real), AccessMode::readWrite).ok() &&
+                          seam.checkAccess(logIndexOf(real), AccessMode::readWrite).ok();
+    return writable ? Journal::writeAheadLog : Journal::none;
+  }
+  if (seam.canChangeFolder(folderOf(real))) return Journal::writeAheadLog;
   const std::optional<FileIdentity> identity = identityOf(real);
   if (!identity || !privateJournalPath(*identity, /*create=*/true)) return Journal::none;
   return Journal::privateRollback;
@@ -89,9 +105,13 @@ int useJournal(sqlite3* db, Journal journal, FormChange change) {
   return exec(db, "PRAGMA synchronous=NORMAL");
 }
 
-int endWriteAheadLog(sqlite3* db) {
+int endWriteAheadLog(sqlite3* db, const std::string& path) {
   sqlite3_busy_timeout(db, 0);
-  return exec(db, "PRAGMA journal_mode=DELETE");
+  Os& seam = os();
+  if (seam.mayRemove(logOf(path)) && seam.mayRemove(logIndexOf(path))) {
+    return exec(db, "PRAGMA journal_mode=DELETE");
+  }
+  return exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 }  // namespace vc::files::sqlite

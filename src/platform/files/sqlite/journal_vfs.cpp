@@ -36,6 +36,10 @@
 //   clean      | lock NONE -> SHARED, own mark, journal     | none: access says the       | clean
 //              |   there                                    |   journal exists, and SQLite|
 //              |                                            |   plays it back (below)     |
+//   clean      | lock NONE -> SHARED, no own mark, journal  | delete the journal, under   | clean
+//              |   there, no change going on (RESERVED free)|   RESERVED: none can need it|
+//   clean      | first write, the connection keeps the log  | none: the log can make the  | clean
+//              |   (its shared memory mapped)               |   copy again after a kill   |
 //   clean      | first write or truncate in a change,       | write the mark, sync (none  | marked
 //              |   EXCLUSIVE, private journal there         |   if already marked)        |
 //   clean      | first write, no journal on disk            | refuse the write            | clean
@@ -172,6 +176,7 @@ struct DbFile {
   const std::string* name;  // the entry's key
   int lock;
   bool readOnly;
+  bool withLog;  // its shared memory is mapped: the connection keeps a write-ahead log
   enum class Change { undecided, unmarked, marked } change;
   Own own;  // the file's own bytes under the mark, while marked
 };
@@ -203,20 +208,41 @@ int writeOwn(DbFile* f, const Own& own) {
   return realOf(f).xSync(f->real, SQLITE_SYNC_NORMAL);
 }
 
-/// On a new lock: what the header says of a mark, and the mark of a change that was
-/// committed and then killed taken away.
-void look(DbFile* f) {
+/// Whether the header carries this user's mark, as the file holds it now.
+bool carriesOurMark(DbFile* f) {
   Span span{};
   const int rc = realOf(f).xRead(f->real, span.data(), span.size(), kSpanBegin);
-  const std::optional<std::uint32_t> by = rc == SQLITE_OK ? markedBy(span) : std::nullopt;
-  const bool ours = by == thisUser();
+  return rc == SQLITE_OK && markedBy(span) == thisUser();
+}
+
+/// Deletes the private journal of a file that does not carry this user's mark: the
+/// change that wrote it died before it touched the file, so nothing can need it. Done
+/// under the file's RESERVED lock, which every change takes before it writes its
+/// journal; when another opening holds it, that opening's change may be writing this
+/// very journal, and it is left.
+void dropUnneededJournal(DbFile* f, const FileIdentity& identity) {
+  if (realOf(f).xLock(f->real, SQLITE_LOCK_RESERVED) != SQLITE_OK) return;
+  if (!carriesOurMark(f)) forgetPrivateJournal(identity);
+  (void)realOf(f).xUnlock(f->real, SQLITE_LOCK_SHARED);
+}
+
+/// On a new lock: what the header says of a mark, the mark of a change that was
+/// committed and then killed taken away, and a journal that no change can need deleted.
+void look(DbFile* f) {
+  const bool ours = carriesOurMark(f);
   std::optional<FileIdentity> identity;
   {
     const std::lock_guard lock(registryGuard);
     f->entry->markedByUs = ours;
     identity = f->entry->identity;
   }
-  if (!ours || f->readOnly || !identity) return;
+  if (f->readOnly || !identity) return;
+  if (!ours) {
+    if (privateJournalPresence(*identity) == JournalPresence::present) {
+      dropUnneededJournal(f, *identity);
+    }
+    return;
+  }
   // No other opening writes while this one holds its shared lock. A journal still there
   // is played back by SQLite, since access says it exists; one that is gone was deleted
   // by the commit, whose pages are all in the file.
@@ -238,7 +264,10 @@ int beforeWrite(DbFile* f) {
   const int read = realOf(f).xRead(f->real, span.data(), span.size(), kSpanBegin);
   if (read != SQLITE_OK && read != SQLITE_IOERR_SHORT_READ) return read;
   const bool newFile = read == SQLITE_IOERR_SHORT_READ;
-  const bool writeAhead = !newFile && span[0] == 2 && span[1] == 2;
+  // With the log, the file is written only by copies of pages from the log, which the
+  // log can make again after a kill; its header may still say rollback form until the
+  // first copy of page 1.
+  const bool writeAhead = f->withLog || (!newFile && span[0] == 2 && span[1] == 2);
   if (!usesPrivate || writeAhead) {
     f->change = DbFile::Change::unmarked;
     return SQLITE_OK;
@@ -383,7 +412,9 @@ int dbDeviceCharacteristics(sqlite3_file* file) {
 
 int dbShmMap(sqlite3_file* file, int page, int pageSize, int extend, void volatile** out) {
   DbFile* f = dbFile(file);
-  return realOf(f).xShmMap(f->real, page, pageSize, extend, out);
+  const int rc = realOf(f).xShmMap(f->real, page, pageSize, extend, out);
+  if (rc == SQLITE_OK || (rc & 0xFF) == SQLITE_READONLY) f->withLog = true;
+  return rc;
 }
 
 int dbShmLock(sqlite3_file* file, int offset, int n, int flags) {
@@ -398,6 +429,7 @@ void dbShmBarrier(sqlite3_file* file) {
 
 int dbShmUnmap(sqlite3_file* file, int deleteFlag) {
   DbFile* f = dbFile(file);
+  f->withLog = false;
   return realOf(f).xShmUnmap(f->real, deleteFlag);
 }
 
