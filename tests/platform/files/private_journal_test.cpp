@@ -29,6 +29,7 @@
 #include "platform/files/file_driver.hpp"
 #include "platform/files/keyed_table.hpp"
 #include "platform/files/sqlite/journal_vfs.hpp"
+#include "platform/os/fault_injecting_os.hpp"
 #include "support/as_nobody.hpp"
 #include "support/temp_folder.hpp"
 
@@ -497,6 +498,63 @@ const LeftLogCase kLeftLogCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Folders, LeftLogTest, ::testing::ValuesIn(kLeftLogCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+/// A change of the owner's, made with a plain SQLite client in write-ahead form on a file
+/// that says so in its header, and left in the log: the client ends without copying its
+/// log into the file, as a program stopped in the middle of its work leaves it.
+void ownerChangesInTheLog(const fs::path& file, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  for (const char* step : {"PRAGMA journal_mode=WAL", "PRAGMA wal_checkpoint(TRUNCATE)", sql}) {
+    EXPECT_EQ(sqlite3_exec(db, step, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  }
+  EXPECT_EQ(sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+}
+
+// The owner's log comes beside the file after the other user's opening chose its private
+// journal and before it opened the file: that opening is refused, as for a file in use,
+// rather than leave the log by a deletion it may not make; the next one works with it.
+TEST_F(PrivateJournalTest, ALogThatComesAfterTheJournalWasChosenIsNeverLeft) {
+  makeMaster(20000, Work::purge);
+  freshTable();
+  int asked[2], made[2];
+  ASSERT_EQ(::pipe(asked), 0);
+  ASSERT_EQ(::pipe(made), 0);
+  vc::testing::NobodyChild other([&](std::string& out) {
+    if (::chdir(app.c_str()) != 0) return 121;
+    sqlite::setPrivateJournalFolderForTests(journals.string());
+    FaultInjectingOs seam;
+    // Asked once the opening has looked for a log beside the file and found none.
+    seam.beforeNext(FaultInjectingOs::Call::changeFolder, "app", [&] {
+      char byte = 0;
+      (void)!::write(asked[1], "a", 1);
+      (void)!::read(made[0], &byte, 1);
+    });
+    const ScopedOs installed(seam);
+    TestRow row{};
+    KeyedTable opening(testSpec(), kTestFile, &row);
+    // Each answer in a statement of its own: the first opening comes before the look.
+    out = std::to_string(static_cast<int>(opening.open(kReadWriteDenyNone).error)) + " ";
+    out += versionsOf(table()) + " ";
+    out += std::to_string(static_cast<int>(opening.open(kReadWriteDenyNone).error)) + " ";
+    out += std::to_string(opening.records());
+    return 0;
+  });
+  for (const int end : {asked[1], made[0]}) ::close(end);
+  char byte = 0;
+  ASSERT_EQ(::read(asked[0], &byte, 1), 1);
+  ASSERT_NO_FATAL_FAILURE(ownerChangesInTheLog(table(), "DELETE FROM rows WHERE seq <= 10"));
+  (void)!::write(made[1], "m", 1);
+  for (const int end : {asked[0], made[1]}) ::close(end);
+  const auto [status, report] = other.finish();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(report, "5 2 2 0 19990");
+  const PlainLook look = lookPlainly(table());
+  EXPECT_EQ(look.integrity, "ok");
+  EXPECT_EQ(look.rows, 19990);
+  EXPECT_EQ(versionsOf(table()), "2 2");
+}
 
 struct LastCloseCase {
   const char* name;

@@ -86,6 +86,12 @@ bool keptWithTheLog(sqlite3* db) {
 int useJournal(sqlite3* db, Journal journal, FormChange change) {
   if (journal == Journal::none) return SQLITE_READONLY;
   if (journal == Journal::privateRollback) {
+    // A log came beside the file after its journal was chosen (its owner's program was
+    // stopped meanwhile). It holds changes of the file's own, and leaving it would mean
+    // deleting it, which this user may not: the file is a plain one with a stale log
+    // beside it if the deletion fails. Refused as a file in use; the next opening finds
+    // the log and works with it.
+    if (keptWithTheLog(db)) return SQLITE_BUSY;
     // The journal is deleted at each commit, so that one found later always belongs to a
     // change that did not end; each commit is forced to disk, journal first.
     if (const int rc = exec(db, "PRAGMA journal_mode=DELETE"); rc != SQLITE_OK) return rc;
