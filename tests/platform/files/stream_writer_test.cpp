@@ -52,7 +52,7 @@ std::string integrity() {
   return answer;
 }
 
-class KeyedTableStreamTest : public ::testing::Test {
+class StreamWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(table.sendOption("Recover=10").ok());
@@ -74,7 +74,7 @@ class KeyedTableStreamTest : public ::testing::Test {
   KeyedTable table{testSpec(), kTestFile, &row};
 };
 
-TEST_F(KeyedTableStreamTest, AStreamIsWrittenInBatchesThatOtherProcessesSee) {
+TEST_F(StreamWriterTest, AStreamIsWrittenInBatchesThatOtherProcessesSee) {
   ASSERT_TRUE(table.stream().ok());
   for (std::size_t i = 0; i < 2 * kBatch + 1; ++i) add(label('R', i));
   // Two whole batches are in the file for everyone; the third waits for FLUSH. The table
@@ -86,7 +86,7 @@ TEST_F(KeyedTableStreamTest, AStreamIsWrittenInBatchesThatOtherProcessesSee) {
   EXPECT_EQ(integrity(), "ok");
 }
 
-TEST_F(KeyedTableStreamTest, ThisOpeningReadsItsOwnStreamedRows) {
+TEST_F(StreamWriterTest, ThisOpeningReadsItsOwnStreamedRows) {
   add("B");
   ASSERT_TRUE(table.stream().ok());
   add("A");
@@ -98,7 +98,7 @@ TEST_F(KeyedTableStreamTest, ThisOpeningReadsItsOwnStreamedRows) {
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
-TEST_F(KeyedTableStreamTest, TwoProcessesAddToOneFileAndNoRowIsLost) {
+TEST_F(StreamWriterTest, TwoProcessesAddToOneFileAndNoRowIsLost) {
   struct Case {
     const char* name;
     std::vector<std::string> peer;
@@ -135,7 +135,7 @@ TEST_F(KeyedTableStreamTest, TwoProcessesAddToOneFileAndNoRowIsLost) {
   }
 }
 
-TEST_F(KeyedTableStreamTest, ABatchThatCannotBeWrittenIsRolledBackAndAnswered) {
+TEST_F(StreamWriterTest, ABatchThatCannotBeWrittenIsRolledBackAndAnswered) {
   add("OLD");
   ASSERT_TRUE(table.sendOption("Recover=1").ok());
   ASSERT_TRUE(table.stream().ok());
@@ -164,7 +164,7 @@ TEST_F(KeyedTableStreamTest, ABatchThatCannotBeWrittenIsRolledBackAndAnswered) {
   EXPECT_EQ(table.records(), 2 + kBatch);
 }
 
-TEST_F(KeyedTableStreamTest, AProcessKilledInAStreamLeavesWholeBatches) {
+TEST_F(StreamWriterTest, AProcessKilledInAStreamLeavesWholeBatches) {
   // A batch is handed to the stream's helper thread when the row after it comes, so a
   // process killed after its k-th ADD has written kBatch * ((k - 1) / kBatch) rows once the
   // helper is through; killed at once, the batch the helper had in hand may be missing,
@@ -220,7 +220,7 @@ TEST_F(KeyedTableStreamTest, AProcessKilledInAStreamLeavesWholeBatches) {
   }
 }
 
-TEST_F(KeyedTableStreamTest, AnOpeningThatBeganBeforeARemoveFindsItsFileGone) {
+TEST_F(StreamWriterTest, AnOpeningThatBeganBeforeARemoveFindsItsFileGone) {
   add("A");
   table.close();
   // The peer has the file but not yet its lock, as an opening has between the two.
