@@ -1,5 +1,6 @@
-// STREAM and FLUSH on the keyed table: batches, two processes on one file, a lock that
-// outlasts the wait, a process killed in the middle, and REMOVE against an early opening.
+// STREAM and FLUSH on the keyed table (the stream writer): batches, two processes on one
+// file, a lock that outlasts the wait, a process killed in the middle, and REMOVE against an
+// early opening.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -15,6 +16,7 @@
 #include "keyed_test_table.hpp"
 #include "peer_process.hpp"
 #include "platform/files/keyed_table.hpp"
+#include "platform/files/table_view.hpp"
 #include "support/temp_folder.hpp"
 
 namespace vc::files {
@@ -86,6 +88,16 @@ TEST_F(StreamWriterTest, AStreamIsWrittenInBatchesThatOtherProcessesSee) {
   EXPECT_EQ(integrity(), "ok");
 }
 
+TEST_F(StreamWriterTest, AnotherProcessReadsWhileThisOneStreams) {
+  add("A");
+  add("B");
+  ASSERT_TRUE(table.stream().ok());
+  add("C");
+  EXPECT_EQ(Peer({"count"}).finish(), (std::pair<int, std::string>{0, "2\n"}));
+  ASSERT_TRUE(table.flush().ok());
+  EXPECT_EQ(Peer({"count"}).finish(), (std::pair<int, std::string>{0, "3\n"}));
+}
+
 TEST_F(StreamWriterTest, ThisOpeningReadsItsOwnStreamedRows) {
   add("B");
   ASSERT_TRUE(table.stream().ok());
@@ -96,6 +108,32 @@ TEST_F(StreamWriterTest, ThisOpeningReadsItsOwnStreamedRows) {
   add("D");
   ASSERT_TRUE(table.flush().ok());
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+}
+
+TEST_F(StreamWriterTest, AViewPlacedAndReadWhileABatchIsWrittenReadsEveryRowOfTheStream) {
+  TableView view(table);
+  view.setOrder(KeyId{0});
+  ASSERT_TRUE(table.stream().ok());
+  // The row after a full batch lends that batch to the helper; the view is placed and reads
+  // at once, while the helper may still be writing it.
+  for (std::size_t i = 0; i < 2 * kBatch + 1; ++i) add(label('V', i));
+  view.toLast();
+  ASSERT_EQ(view.previous(), FileError::none);
+  EXPECT_EQ(row.name(), label('V', 2 * kBatch));
+  const CursorPosition last = view.position();
+  // Now into the table itself, its rows staged before folded in by the read above.
+  for (std::size_t i = 0; i < kBatch + 1; ++i) add(label('W', i));
+  view.restore(last);
+  ASSERT_EQ(view.next(), FileError::none);
+  EXPECT_EQ(row.name(), label('W', 0));
+  std::size_t read = 0;
+  view.toFirst();
+  while (view.next() == FileError::none) ++read;
+  EXPECT_EQ(view.errorCode(), FileError::recordNotAvailable);
+  EXPECT_EQ(read, 3 * kBatch + 2);
+  ASSERT_TRUE(table.flush().ok());
+  EXPECT_EQ(table.records(), 3 * kBatch + 2);
+  EXPECT_EQ(integrity(), "ok");
 }
 
 TEST_F(StreamWriterTest, TwoProcessesAddToOneFileAndNoRowIsLost) {
