@@ -132,7 +132,7 @@ FileStatus KeyedTable::open(std::uint8_t openMode) {
   FileStatus st = openConnection(schema, resolved.path, readOnly, journal, change, recoverSeconds_,
                                  opening->connection());
   if (!st.ok()) return st;
-  const KeyedTable::Open::Use use = opening->connected();
+  const Open::Use use = opening->connected();
   sqlite3* db = use.db;
   if (!readOnly && alone) foldLeftOverStream(schema, db);
   int rc = SQLITE_OK;

@@ -147,8 +147,8 @@ FileStatus KeyedTable::commitAtomic(bool settleMeanwhile) {
 void KeyedTable::rollbackAtomic() {
   if (open_ == nullptr || !atomic_) return;
   stopReads();
-  // A failed commit may already have ended the transaction; then there is nothing left.
   sqlite3* db = open_->connected().db;
+  // A failed commit may already have ended the transaction; then there is nothing left.
   if (!sqlite3_get_autocommit(db)) (void)sqlite::exec(db, "ROLLBACK");
   sqlite::useCacheSize(db, sqlite::CacheSize::usual);
   sqlite::noteTableWrite();

@@ -31,7 +31,8 @@ namespace vc::files::sqlite {
 ///   failed      | failure_ and failed_, no transaction | restart           -> ready
 /// The target of the rows goes undecided -> staging or table at the first batch, and
 /// staging -> table once the fold is committed; discardStaged takes staging back to
-/// undecided, dropping what is staged.
+/// undecided, dropping what is staged. How long the open transaction has run, in changes
+/// and in time, decides when afterChange and commitIfLong commit it.
 ///
 /// Invariants, asserted in debug builds after each change: a failure is recorded exactly
 /// when failed_ is set; a recorded failure means no write transaction is open (the failure

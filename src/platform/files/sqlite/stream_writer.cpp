@@ -75,7 +75,9 @@ FileStatus StreamWriter::handOver() {
   pending_.clear();
   const bool lent = connection_.lend([this](sqlite3* helperDb) {
     const TimeSpentOn spent(&TimeSpent::writing);
-    // The transaction is open, so the write asks nothing of the opening's cursors.
+    // The transaction is open, so the write asks nothing of the opening's cursors, which
+    // are the opening's thread's alone.
+    assert(batches_.inTransaction());
     (void)batches_.write(helperDb, inHand_);
     inHand_.clear();
   });
