@@ -14,6 +14,7 @@
 #include "keyed_test_table.hpp"
 #include "platform/files/keyed_table.hpp"
 #include "platform/files/sqlite/table_schema.hpp"
+#include "support/plain_sqlite.hpp"
 #include "support/temp_folder.hpp"
 
 namespace vc::files {
@@ -297,14 +298,7 @@ class TwoKeyTest : public ::testing::Test {
 TEST_F(TwoKeyTest, ShortKeyedTextsKeepTheKeysSound) {
   // Each keyed text gets a folded copy bound for the insert; short copies must not move
   // while bound, or a key gets another row's bytes.
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open("two.dat", &db), SQLITE_OK);
-  sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr), SQLITE_OK);
-  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), "ok");
-  sqlite3_finalize(st);
-  sqlite3_close(db);
+  EXPECT_EQ(vc::testing::plainIntegrity("two.dat"), "ok");
 }
 
 TEST_F(TwoKeyTest, ASavedPositionFindsItsRowInEitherOrder) {
