@@ -51,9 +51,11 @@ struct PurgePlan {
 /// alone, on a table as it is: every group whose types are all equal.
 class PurgePlanner {
  public:
-  PurgePlanner(vc::store::ResumenFile& table, const vc::store::ResumenRecord& row,
-               PurgePass from, std::size_t sliceRows)
-      : table_(table), row_(row), bothPasses_(from == PurgePass::declaredOnce),
+  PurgePlanner(vc::store::ResumenFile& table, const vc::store::ResumenRecord& row, PurgePass from,
+               std::size_t sliceRows)
+      : table_(table),
+        row_(row),
+        bothPasses_(from == PurgePass::declaredOnce),
         sliceRows_(sliceRows) {}
 
   /// Fills plan from the table as it reads now, through row, the table's buffer; the

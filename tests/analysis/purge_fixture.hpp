@@ -49,9 +49,7 @@ class PurgeFixture : public ::testing::Test {
     vc::store::detachThreadFiles();
   }
 
-  static void open() {
-    ASSERT_TRUE(vc::store::resumen().open(vc::files::kReadWriteDenyNone).ok());
-  }
+  static void open() { ASSERT_TRUE(vc::store::resumen().open(vc::files::kReadWriteDenyNone).ok()); }
   static void close() { vc::store::resumen().close(); }
   /// A new resumen.dat, open, holding rows.
   static void afresh(const std::vector<Row>& rows) {

@@ -31,8 +31,7 @@ class PurgePlannerTest : public testing::PurgeFixture {
  protected:
   static PurgePlan plan(PurgePass from, std::size_t sliceRows) {
     PurgePlan out;
-    const vc::files::FileStatus st =
-        PurgePlanner(resumen(), RES, from, sliceRows).run(out);
+    const vc::files::FileStatus st = PurgePlanner(resumen(), RES, from, sliceRows).run(out);
     EXPECT_TRUE(st.ok()) << static_cast<int>(st.error);
     return out;
   }

@@ -42,7 +42,9 @@ PurgeOutcome purge(const PurgeOptions& options = {}, std::chrono::seconds lockWa
   return purgeTable(resumen(), RES, lockWait, options);
 }
 
-std::string integrity() { return vc::testing::plainIntegrity("resumen.dat"); }
+std::string integrity() {
+  return vc::testing::plainIntegrity("resumen.dat");
+}
 
 class PurgeTableTest : public testing::PurgeFixture {
  protected:
@@ -188,9 +190,8 @@ TEST_F(PurgeTableTest, AProcessKilledInsideAPassLeavesTheTableAsBeforeThatPass) 
   // At scale 20 the deletes of a pass are heard once, when all are made.
   constexpr PurgePass kOnce = PurgePass::declaredOnce;
   constexpr PurgePass kEqual = PurgePass::typesAllEqual;
-  const Case cases[] = {{1, kOnce, 1},    {1, kOnce, 57},     {1, kOnce, 100},
-                        {1, kEqual, 1},   {1, kEqual, 100},   {20, kOnce, 2000},
-                        {20, kEqual, 2000}};
+  const Case cases[] = {{1, kOnce, 1},    {1, kOnce, 57},    {1, kOnce, 100},   {1, kEqual, 1},
+                        {1, kEqual, 100}, {20, kOnce, 2000}, {20, kEqual, 2000}};
   int builtScale = 0;
   std::optional<Snapshot> beforePass1, beforePass2;
   for (const Case& c : cases) {

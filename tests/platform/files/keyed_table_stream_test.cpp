@@ -36,7 +36,9 @@ std::string label(char letter, std::size_t n) {
 }
 
 /// What plain SQLite's integrity check says of the test file.
-std::string integrity() { return vc::testing::plainIntegrity(kTestFile); }
+std::string integrity() {
+  return vc::testing::plainIntegrity(kTestFile);
+}
 
 class KeyedTableStreamTest : public ::testing::Test {
  protected:
