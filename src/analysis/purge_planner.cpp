@@ -39,12 +39,12 @@ FileStatus PurgePlanner::run(PurgePlan& plan) {
   return judgeSlice();
 }
 
-/// A run of rows whose names fold alike ends: one row is a group of its own, judged at
-/// once; a longer run goes into the slice.
+/// A run of rows whose names fold alike ends: one row is a group of its own, taken at
+/// once by the first pass planned (it is declared once, and its types are all equal); a
+/// longer run goes into the slice.
 void PurgePlanner::endRun() {
   if (runIds_.size() == 1) {
-    plan_->doomed(bothPasses_ ? PurgePass::declaredOnce : PurgePass::typesAllEqual)
-        .push_back(runIds_.front());
+    plan_->doomed(from_).push_back(runIds_.front());
   } else if (!runIds_.empty()) {
     ids_.insert(ids_.end(), runIds_.begin(), runIds_.end());
     runEnds_.push_back(static_cast<std::uint32_t>(ids_.size()));
@@ -107,7 +107,7 @@ void PurgePlanner::judgeRun(std::uint32_t begin, std::uint32_t end) {
   while (at < end) {
     std::uint32_t stop = at + 1;
     while (stop < end && nameNumbers_[stop] == nameNumbers_[at]) ++stop;
-    if (bothPasses_ && stop - at == 1) {
+    if (from_ == PurgePass::declaredOnce && stop - at == 1) {
       plan_->declaredOnce.push_back(ids_[at]);
     } else {
       if (!group_.empty() && nameNumbers_[group_.front()] != nameNumbers_[at]) closeGroup();

@@ -16,8 +16,8 @@
 namespace vc::analysis {
 
 /// The purge's passes, by what each deletes: first the rows whose name is in no other
-/// row, then the groups of rows of one name whose types are all equal. The values are
-/// the passes' numbers, as the user knows them.
+/// row, then the groups of rows of one name whose types are all equal; numbered 1 and 2
+/// in the order they run.
 enum class PurgePass : std::uint8_t { declaredOnce = 1, typesAllEqual = 2 };
 
 /// The passes in the order they run.
@@ -53,10 +53,7 @@ class PurgePlanner {
  public:
   PurgePlanner(vc::store::ResumenFile& table, const vc::store::ResumenRecord& row, PurgePass from,
                std::size_t sliceRows)
-      : table_(table),
-        row_(row),
-        bothPasses_(from == PurgePass::declaredOnce),
-        sliceRows_(sliceRows) {}
+      : table_(table), row_(row), from_(from), sliceRows_(sliceRows) {}
 
   /// Fills plan from the table as it reads now, through row, the table's buffer; the
   /// table's cursor is left alone. Fails with the table's status when a read fails, or
@@ -72,7 +69,7 @@ class PurgePlanner {
 
   vc::store::ResumenFile& table_;
   const vc::store::ResumenRecord& row_;
-  const bool bothPasses_;  // planning from the first pass on
+  const PurgePass from_;  // the first pass planned: from the first on, both are
   const std::size_t sliceRows_;
   PurgePlan* plan_ = nullptr;
   std::string runName_;

@@ -21,8 +21,8 @@ class ErrorManager;
 
 namespace vc::ui {
 
-/// RESPONSE of a window controller: no answer yet, the request completed, or cancelled.
-/// The values are those the window's answer is known by (0, 1, 2).
+/// RESPONSE of a window controller: no answer yet (0), the request completed (1), or
+/// cancelled (2).
 enum class Response : std::uint8_t { none = 0, completed = 1, cancelled = 2 };
 
 class WindowController {
