@@ -432,7 +432,8 @@ TEST_F(KeyCursorTwoKeyTest, EverySeekGoesThroughAnIndex) {
         {"backward " + index, schema.scanBeforeSql(k), "SEARCH rows USING INDEX " + index});
     cases.push_back(
         {"first of " + index, schema.edgeSql(k, /*last=*/false), "USING COVERING INDEX " + index});
-    cases.push_back({"last of " + index, schema.edgeSql(k, /*last=*/true), "USING COVERING INDEX " + index});
+    cases.push_back(
+        {"last of " + index, schema.edgeSql(k, /*last=*/true), "USING COVERING INDEX " + index});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
