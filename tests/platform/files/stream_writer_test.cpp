@@ -2,7 +2,6 @@
 // file, a lock that outlasts the wait, a process killed in the middle, and REMOVE against an
 // early opening.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <csignal>
@@ -17,6 +16,7 @@
 #include "peer_process.hpp"
 #include "platform/files/keyed_table.hpp"
 #include "platform/files/table_view.hpp"
+#include "support/plain_sqlite.hpp"
 #include "support/temp_folder.hpp"
 
 namespace vc::files {
@@ -37,21 +37,9 @@ std::string label(char letter, std::size_t n) {
   return name;
 }
 
-/// What plain SQLite says of the file: its integrity check, and the rows it holds in the
-/// table proper (rows a stream has only staged do not count).
+/// What plain SQLite's integrity check says of the test file.
 std::string integrity() {
-  sqlite3* db = nullptr;
-  std::string answer = "cannot open";
-  if (sqlite3_open_v2(kTestFile, &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-      answer = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return answer;
+  return vc::testing::plainIntegrity(kTestFile);
 }
 
 class StreamWriterTest : public ::testing::Test {
