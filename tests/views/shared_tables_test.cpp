@@ -19,6 +19,7 @@
 #include "platform/report/scripted/scripted_output.hpp"
 #include "store/store.hpp"
 #include "support/as_nobody.hpp"
+#include "support/plain_sqlite.hpp"
 #include "support/temp_folder.hpp"
 #include "views/ver_resumen.hpp"
 #include "whole_analysis.hpp"
@@ -267,30 +268,19 @@ void ownerLeavesRowsInTheLog(const fs::path& table, int rows, bool fileInLogForm
   ASSERT_TRUE(fs::exists(table.string() + "-shm"));
 }
 
-/// The header's two version bytes (offsets 18 and 19): 1 1 in rollback form, 2 2 in
-/// write-ahead form.
-std::string versionsOf(const fs::path& table) {
-  const std::string bytes = TempFolder::read(table);
-  if (bytes.size() < 20) return "none";
-  return std::to_string(bytes[18]) + " " + std::to_string(bytes[19]);
-}
-
 /// What a plain SQLite client reads of the table: its integrity check and its owner's rows.
 std::string soundnessOf(const fs::path& table) {
   sqlite3* db = nullptr;
   std::string out;
   if (sqlite3_open_v2(table.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    for (const char* sql :
-         {"PRAGMA integrity_check", "SELECT count(*) FROM resumen WHERE MODULO = 'OWNER'"}) {
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK &&
-          sqlite3_step(st) == SQLITE_ROW) {
-        out += std::string(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) + " ";
-      } else {
-        out += std::string(sqlite3_errmsg(db)) + " ";
-      }
-      sqlite3_finalize(st);
+    out = vc::testing::checkIntegrity(db).text + " ";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM resumen WHERE MODULO = 'OWNER'", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+      out += std::to_string(sqlite3_column_int(st, 0)) + " ";
     }
+    sqlite3_finalize(st);
   }
   sqlite3_close(db);
   return out;
@@ -340,7 +330,7 @@ TEST_F(SharedTableTest, ALogTheOwnerLeftBesideTheTableNeverEndsTheOtherUsersAnal
       EXPECT_EQ(rowsIn(app / "resumen.dat"), rows);
       // A log beside the file is always the file's own, which it says in its header.
       if (fs::exists("resumen.dat-wal") && (c.fileInLogForm || c.logWritable)) {
-        EXPECT_EQ(versionsOf(app / "resumen.dat"), "2 2");
+        EXPECT_EQ(vc::testing::headerVersions(app / "resumen.dat"), "2 2");
       }
     }
     // The owner's next analysis finds the table as it was left, and takes it back to a
@@ -351,7 +341,7 @@ TEST_F(SharedTableTest, ALogTheOwnerLeftBesideTheTableNeverEndsTheOtherUsersAnal
     EXPECT_EQ(owner.list, std::vector<std::string>{"VENTAS 1 1"});
     EXPECT_EQ(soundnessOf(app / "resumen.dat"), "ok 0 ");
     EXPECT_EQ(rowsIn(app / "resumen.dat"), 2);
-    EXPECT_EQ(versionsOf(app / "resumen.dat"), "1 1");
+    EXPECT_EQ(vc::testing::headerVersions(app / "resumen.dat"), "1 1");
     EXPECT_FALSE(fs::exists("resumen.dat-wal"));
   }
 }

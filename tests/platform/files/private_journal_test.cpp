@@ -423,14 +423,6 @@ TEST_F(PrivateJournalTest, AJournalOfAChangeGoingOnIsKeptByAnotherOpening) {
   EXPECT_EQ(journalsLeft(), 0u);
 }
 
-/// The header's two version bytes (offsets 18 and 19): "1 1" in rollback form, "2 2" in
-/// write-ahead form.
-std::string versionsOf(const fs::path& file) {
-  const std::string bytes = TempFolder::read(file);
-  if (bytes.size() < 20) return "none";
-  return std::to_string(bytes[18]) + " " + std::to_string(bytes[19]);
-}
-
 struct LeftLogCase {
   const char* name;
   fs::perms folder;  // of the app folder, owned by root
@@ -473,7 +465,7 @@ TEST_P(LeftLogTest, AUserWhoCannotDeleteTheLogWorksWithIt) {
     EXPECT_EQ(look.rows, rows);
     // The log could not be deleted: the file keeps its write-ahead form, with every change
     // copied into it and the log left empty.
-    EXPECT_EQ(versionsOf(table()), "2 2");
+    EXPECT_EQ(vc::testing::headerVersions(table()), "2 2");
     EXPECT_EQ(fs::file_size(table().string() + "-wal"), 0u);
   }
   EXPECT_EQ(journalsLeft(), 0u);
@@ -486,7 +478,7 @@ TEST_P(LeftLogTest, AUserWhoCannotDeleteTheLogWorksWithIt) {
     EXPECT_EQ(table.records(), static_cast<std::uint64_t>(rows));
   }
   fs::current_path(folder.path());
-  EXPECT_EQ(versionsOf(table()), "1 1");
+  EXPECT_EQ(vc::testing::headerVersions(table()), "1 1");
   EXPECT_EQ(std::distance(fs::directory_iterator(app), fs::directory_iterator()), 1);
   EXPECT_EQ(lookPlainly(table()).rows, rows);
 }
@@ -539,7 +531,7 @@ TEST_F(PrivateJournalTest, ALogThatComesAfterTheJournalWasChosenIsNeverLeft) {
     KeyedTable opening(testSpec(), kTestFile, &row);
     // Each answer in a statement of its own: the first opening comes before the look.
     out = std::to_string(static_cast<int>(opening.open(kReadWriteDenyNone).error)) + " ";
-    out += versionsOf(table()) + " ";
+    out += vc::testing::headerVersions(table()) + " ";
     out += std::to_string(static_cast<int>(opening.open(kReadWriteDenyNone).error)) + " ";
     out += std::to_string(opening.records());
     return 0;
@@ -556,7 +548,7 @@ TEST_F(PrivateJournalTest, ALogThatComesAfterTheJournalWasChosenIsNeverLeft) {
   const PlainLook look = lookPlainly(table());
   EXPECT_EQ(look.integrity, "ok");
   EXPECT_EQ(look.rows, 19990);
-  EXPECT_EQ(versionsOf(table()), "2 2");
+  EXPECT_EQ(vc::testing::headerVersions(table()), "2 2");
 }
 
 struct LastCloseCase {
@@ -630,11 +622,11 @@ TEST_P(SharedLogTest, AnotherUserWritesWhileTheOwnerHoldsTheLog) {
   EXPECT_EQ(look.rows, 15000);
   if (GetParam().ownerClosesFirst) {
     // The other user could not delete the log: it is left empty beside a file that says so.
-    EXPECT_EQ(versionsOf(table()), "2 2");
+    EXPECT_EQ(vc::testing::headerVersions(table()), "2 2");
     EXPECT_TRUE(fs::exists(table().string() + "-wal") &&
                 fs::file_size(table().string() + "-wal") == 0);
   } else {
-    EXPECT_EQ(versionsOf(table()), "1 1");
+    EXPECT_EQ(vc::testing::headerVersions(table()), "1 1");
     EXPECT_EQ(std::distance(fs::directory_iterator(app), fs::directory_iterator()), 1);
   }
 }
