@@ -11,6 +11,7 @@
 
 #include "platform/files/canonical_path.hpp"
 #include "platform/files/sqlite/connection.hpp"
+#include "platform/files/sqlite/database_file.hpp"
 #include "platform/files/sqlite/journal_mode.hpp"
 #include "platform/files/sqlite/opening.hpp"
 #include "platform/files/sqlite/private_journal.hpp"
@@ -75,7 +76,7 @@ void foldLeftOverStream(const TableSchema& schema, sqlite3* db) {
 
 /// The side files the database engine may keep beside a file.
 std::vector<std::string> sideFilesOf(const std::string& path) {
-  return {path + "-wal", path + "-shm", path + "-journal"};
+  return {sqlite::logOf(path), sqlite::logIndexOf(path), sqlite::journalBeside(path)};
 }
 
 }  // namespace

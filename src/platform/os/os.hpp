@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/file_error.hpp"
@@ -42,6 +43,10 @@ bool settledBefore(const FileStamp& stamp, std::chrono::system_clock::time_point
 /// The longest path the system takes, terminator included: a name this long or longer
 /// can only be a cut one, and is never opened.
 inline constexpr std::size_t kLongestPath = 4096;
+
+/// The folder a path names its entry in: "." for a bare name, "/" for an entry of the
+/// root; the path up to its last '/' otherwise.
+std::string folderOf(std::string_view path);
 
 /// The answer for a name that stands for something other than a regular file: a folder
 /// says so; a pipe, a device or a socket is never opened, since reading one can wait for

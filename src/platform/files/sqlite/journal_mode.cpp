@@ -4,33 +4,12 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/files/sqlite/database_file.hpp"
 #include "platform/files/sqlite/private_journal.hpp"
 #include "platform/files/sqlite/sqlite_support.hpp"
 #include "platform/os/os.hpp"
 
 namespace vc::files::sqlite {
-namespace {
-
-// The database header: a 16-byte magic text, then at offsets 18 and 19 the versions that
-// write and read the file, 2 for write-ahead logging and 1 for a plain file.
-constexpr char kMagic[] = "SQLite format 3";
-constexpr std::size_t kVersionsOffset = 18;
-
-std::string folderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-/// The log and its index, which SQLite keeps beside the file under these names.
-std::string logOf(const std::string& path) {
-  return path + "-wal";
-}
-std::string logIndexOf(const std::string& path) {
-  return path + "-shm";
-}
-
-}  // namespace
 
 Journal journalFor(const std::string& path) {
   // SQLite keeps its side files beside the file a link leads to, so that folder counts.
@@ -55,16 +34,19 @@ Journal journalFor(const std::string& path) {
 
 FileStatus leaveWriteAheadMode(const std::string& path) {
   Os& seam = os();
-  if (seam.stat(path + "-wal") != PathKind::missing) return {};  // its log holds changes
+  if (seam.stat(logOf(path)) != PathKind::missing) return {};  // its log holds changes
   const OsOpen opened = seam.open(path, AccessMode::readWrite);
   if (opened.fd < 0) return opened.status;
-  char header[20] = {};
+  char header[kReadVersionAt + 1] = {};
   FileStatus status;
   const long got = seam.read(opened.fd, header, sizeof header, 0);
-  if (got == static_cast<long>(sizeof header) && std::memcmp(header, kMagic, sizeof kMagic) == 0 &&
-      header[kVersionsOffset] == 2 && header[kVersionsOffset + 1] == 2) {
-    const char plain[2] = {1, 1};
-    status = seam.writeDurably(opened.fd, plain, sizeof plain, kVersionsOffset);
+  if (got == static_cast<long>(sizeof header) &&
+      std::memcmp(header, kHeaderMagic, sizeof kHeaderMagic) == 0 &&
+      inWriteAheadForm(static_cast<unsigned char>(header[kWriteVersionAt]),
+                       static_cast<unsigned char>(header[kReadVersionAt]))) {
+    const char plain[2] = {static_cast<char>(kRollbackVersion),
+                           static_cast<char>(kRollbackVersion)};
+    status = seam.writeDurably(opened.fd, plain, sizeof plain, kWriteVersionAt);
   }
   seam.close(opened.fd);
   return status;
