@@ -44,6 +44,22 @@ QFont windowFont(const WindowSpec& structure) {
 
 }  // namespace
 
+void showByFrame(QWidget& window) {
+  // A window's place is kept, saved and restored alike, as its frame's: the corner the
+  // user sees and moves. The window system is told so with the place it gets before it
+  // shows. A window whose native window was made before it was moved (one kept above
+  // another is made early, to name that other; so is one without a title, to clear its
+  // name) would otherwise tell the window system the place of its inside, and each place
+  // restored would open the window a title bar higher than it was left. The native
+  // window takes the widget's size first: a window made before it was sized has another,
+  // and a size that differs at showing would undo the frame's place.
+  if (QWindow* handle = window.windowHandle(); handle && !window.isVisible()) {
+    const QPoint at = window.pos();
+    handle->resize(window.size());
+    handle->setFramePosition(at);
+  }
+}
+
 void raiseAndActivate(QWidget* widget) {
   // The headless platform of the tests cannot stack windows and says so on the console.
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget->raise();
@@ -224,6 +240,7 @@ void QtWindow::ensureShown() {
   if ((window_.structure().flags & window_flag::resizable) && wanted_.width && wanted_.height)
     widget_->resize(units_.toPixelsX(*wanted_.width), units_.toPixelsY(*wanted_.height));
   keepOnScreen();
+  showByFrame(*widget_);
   if (wanted_.minimized)
     widget_->showMinimized();
   else if (wanted_.maximized)
@@ -243,6 +260,7 @@ void QtWindow::ensureShown() {
 
 void QtWindow::hide() {
   hidden_ = true;
+  hiddenAt_ = widget_->pos();
   widget_->hide();
 }
 
@@ -250,6 +268,9 @@ void QtWindow::show() {
   if (!hidden_) return;
   hidden_ = false;
   if (!shown_) return ensureShown();
+  // Shown again where it was hidden, frame and all, as when it first showed.
+  if (hiddenAt_) widget_->move(*hiddenAt_);
+  showByFrame(*widget_);
   widget_->show();
   raiseAndActivate(widget_.get());
 }

@@ -37,6 +37,10 @@ class WindowWidget : public QDialog {
 /// Brings a top-level widget to the front and gives it the keyboard.
 void raiseAndActivate(QWidget* widget);
 
+/// Tells the window system that `window`'s position is that of its frame, as the toolkit
+/// gives and takes it. Called on a top-level widget just before it first shows.
+void showByFrame(QWidget& window);
+
 /// The drivers the engine was given, by kind.
 using ControlKinds = std::map<ControlKind, const ControlKindDriver*>;
 
@@ -104,7 +108,8 @@ class QtWindow : public EngineWindowData, private ControlSite {
   QEventLoop* waiting_ = nullptr;
   bool shown_ = false;
   bool hidden_ = false;
-  Placement wanted_;  // until shown
+  std::optional<QPoint> hiddenAt_;  // the frame's place when it was last hidden
+  Placement wanted_;                // until shown
   int pendingFocus_ = 0;
 };
 

@@ -19,8 +19,10 @@
 #include "platform/report/report_instance.hpp"
 #include "platform/report/sample_report.hpp"
 #include "platform/settings/settings_store.hpp"
+#include "platform/ui/qt/dialog_units.hpp"
 #include "report_qt_support.hpp"
 #include "support/temp_folder.hpp"
+#include "support/x11_placement.hpp"
 
 namespace vc::report {
 namespace {
@@ -422,6 +424,55 @@ TEST_F(PreviewWindowTest, APlacementSavedAtCloseIsRestoredNextTime) {
   EXPECT_NEAR(second.height(), first.height(), 8);
   EXPECT_NEAR(second.x(), first.x(), 8);
   EXPECT_NEAR(second.y(), first.y(), 8);
+}
+
+std::string text(QPoint p) {
+  return QString::asprintf("(%d,%d)", p.x(), p.y()).toStdString();
+}
+
+// Moves a window's frame to `at`: by the user, through the window manager, where one runs;
+// by the program where none does.
+void moveFrame(QDialog* d, QPoint at) {
+  if (!vc::testing::moveAsTheUserWould(*d, at)) d->move(at);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return vc::testing::shownAt(*d) == at && d->pos() == at; }, 10000));
+}
+
+// The preview and its print dialog open where they were left, moved or not, as the X
+// server shows them once the window manager, if one runs, has framed them.
+TEST_F(PreviewWindowTest, EachOpensAgainWhereItWasLeftFrameAndAll) {
+  std::vector<std::string> previews, dialogs;
+  QPoint previewPut, dialogPut;
+  for (int run = 0; run < 4; ++run) {
+    whenShown(qt::kPreviewName, [&](QDialog* d) {
+      EXPECT_TRUE(vc::testing::waitUntilPlaced(*d));
+      previews.push_back(text(vc::testing::shownAt(*d)));
+      if (run == 1) {
+        const ui::qt::DialogUnits units = ui::qt::DialogUnits::of(d->font());
+        previewPut = {units.exactX(100), units.exactY(80)};
+        moveFrame(d, previewPut);
+      }
+      whenShown(qt::kPrintDialogName, [&](QDialog* p) {
+        EXPECT_TRUE(vc::testing::waitUntilPlaced(*p));
+        dialogs.push_back(text(vc::testing::shownAt(*p)));
+        if (run == 1) {
+          const ui::qt::DialogUnits units = ui::qt::DialogUnits::of(p->font());
+          dialogPut = {units.exactX(300), units.exactY(200)};
+          moveFrame(p, dialogPut);
+        }
+        press(p, "cancel");
+      });
+      press(d, "print");
+      press(d, "close");
+    });
+    output.preview(*pages, "resumen Report", options);
+  }
+  ASSERT_EQ(previews.size(), 4u);
+  ASSERT_EQ(dialogs.size(), 4u);
+  EXPECT_EQ(previews, (std::vector<std::string>{previews[0], previews[0], text(previewPut),
+                                                text(previewPut)}));
+  EXPECT_EQ(dialogs,
+            (std::vector<std::string>{dialogs[0], dialogs[0], text(dialogPut), text(dialogPut)}));
 }
 
 }  // namespace
