@@ -28,6 +28,8 @@ class WindowWidget : public QDialog {
  public:
   using QDialog::QDialog;
   std::function<void()> onCloseRequest;
+  /// Lets go of the hidden widget's native window; it is made anew when the widget shows.
+  void releaseNativeWindow() { destroy(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -38,7 +40,7 @@ class WindowWidget : public QDialog {
 void raiseAndActivate(QWidget* widget);
 
 /// Tells the window system that `window`'s position is that of its frame, as the toolkit
-/// gives and takes it. Called on a top-level widget just before it first shows.
+/// gives and takes it. Called on a top-level widget just before it shows.
 void showByFrame(QWidget& window);
 
 /// The drivers the engine was given, by kind.
@@ -95,8 +97,12 @@ class QtWindow : public EngineWindowData, private ControlSite {
   void place(QWidget& widget, const ControlSpec& def);
   void refreshControl(int number);
   void paintNow();
+  /// Waits, a while at most, until the window system has put the shown window up.
+  void waitExposed();
   QPoint centred() const;
   void keepOnScreen();
+  /// Names the window it was opened over to the window system as the one it stays above.
+  void keepAbove();
 
   Window& window_;
   std::unique_ptr<WindowWidget> widget_;
@@ -109,6 +115,7 @@ class QtWindow : public EngineWindowData, private ControlSite {
   bool shown_ = false;
   bool hidden_ = false;
   std::optional<QPoint> hiddenAt_;  // the frame's place when it was last hidden
+  QtWindow* below_ = nullptr;       // the window it was opened over, kept below it
   Placement wanted_;                // until shown
   int pendingFocus_ = 0;
 };

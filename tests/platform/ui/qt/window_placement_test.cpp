@@ -150,8 +150,12 @@ TEST_F(WindowPlacementTest, AMovedWindowOpensAgainWhereItWasPut) {
       Window over(spec, engine);
       places.push_back(text(open(over, kept)));
       if (opening == 0) {
+        // Hidden and shown again, as the report's progress window is around its preview,
+        // and saved at once, before the window manager has framed it again.
         over.hide();
         over.show();
+        EXPECT_EQ(over.x(), kept.x);
+        EXPECT_EQ(over.y(), kept.y);
         EXPECT_TRUE(vc::testing::waitUntilPlaced(*widgetOf(over)));
         places.push_back(text(vc::testing::shownAt(*widgetOf(over))));
       }
