@@ -264,9 +264,11 @@ void QtWindow::ensureShown() {
 
 void QtWindow::hide() {
   hidden_ = true;
-  hiddenAt_ = widget_->pos();
+  // A window not yet shown has no place of its own yet, and its native window, if made,
+  // is one that has never shown.
+  if (shown_) hiddenAt_ = widget_->pos();
   widget_->hide();
-  widget_->releaseNativeWindow();
+  if (shown_) widget_->releaseNativeWindow();
 }
 
 void QtWindow::show() {
