@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCursor>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -14,6 +17,7 @@
 #include <filesystem>
 
 #include "platform/ini/ini_document.hpp"
+#include "platform/report/preview_session.hpp"
 #include "platform/report/qt/print_dialog.hpp"
 #include "platform/report/qt/qt_output.hpp"
 #include "platform/report/report_instance.hpp"
@@ -473,6 +477,65 @@ TEST_F(PreviewWindowTest, EachOpensAgainWhereItWasLeftFrameAndAll) {
                                                 text(previewPut)}));
   EXPECT_EQ(dialogs,
             (std::vector<std::string>{dialogs[0], dialogs[0], text(dialogPut), text(dialogPut)}));
+}
+
+// Notes, each time it is painted, whether the busy cursor shows and which dialogs are up,
+// and asks to be painted again.
+class PaintWatcher : public QWidget {
+ public:
+  struct Seen {
+    bool busy;
+    QStringList dialogs;
+  };
+  std::vector<Seen> seen;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    Seen s{QGuiApplication::overrideCursor() != nullptr &&
+               QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor,
+           {}};
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w) && w->isVisible()) s.dialogs << w->objectName();
+    seen.push_back(s);
+    update();
+  }
+};
+
+class NoMessages : public errors::MessagePresenter {
+ public:
+  int showMessage(const errors::MessageRequest&) override {
+    ADD_FAILURE() << "a message box";
+    return 1;
+  }
+};
+
+// Printed from the preview, the pages go out under the busy cursor, with the windows
+// painted meanwhile and neither the preview nor the print dialog left up.
+TEST_F(PreviewWindowTest, PagesArePrintedWithTheDialogsGoneUnderTheBusyCursor) {
+  const std::string pdf = (folder.path() / "out.pdf").string();
+  PaintWatcher watcher;
+  watcher.resize(100, 60);
+  watcher.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&watcher));
+  whenShown(qt::kPreviewName, [&](QDialog* preview) {
+    whenShown(qt::kPrintDialogName, [&](QDialog* d) {
+      auto* destination = child<QComboBox>(d, "destination");
+      destination->setCurrentIndex(destination->findText("PDF file"));
+      child<QLineEdit>(d, "file")->setText(QString::fromStdString(pdf));
+      press(d, "ok");
+    });
+    press(preview, "print");
+  });
+  NoMessages messages;
+  EXPECT_EQ(runPreview(output, *pages, "resumen Report", options, messages),
+            PreviewOutcome::printed);
+  EXPECT_TRUE(fs::exists(pdf));
+  std::vector<QStringList> dialogsWhileBusy;
+  for (const PaintWatcher::Seen& s : watcher.seen)
+    if (s.busy) dialogsWhileBusy.push_back(s.dialogs);
+  EXPECT_FALSE(dialogsWhileBusy.empty());
+  EXPECT_EQ(dialogsWhileBusy, std::vector<QStringList>(dialogsWhileBusy.size()));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
