@@ -31,8 +31,8 @@ using sqlite::Statement;
 using sqlite::TableSchema;
 
 /// The table file under a declaration's name, found as every file is (resolveExistingFile),
-/// with its links resolved (resolveForWrite). It must be a regular file, which is checked before the database engine sees it: the
-/// engine would wait for ever on a FIFO.
+/// with its links resolved (resolveForWrite). It must be a regular file, which is checked before
+/// the database engine sees it: the engine would wait for ever on a FIFO.
 ResolvedName findTableFile(std::string_view name) {
   ResolvedName resolved = resolveExistingFile(name);
   if (!resolved.status.ok()) return resolved;

@@ -40,8 +40,9 @@ std::string above(const std::string& folder) {
   if (folder == "/") return folder;
   if (folder.empty()) return "..";
   const auto slash = folder.find_last_of('/');
-  const std::string_view last =
-      slash == std::string::npos ? std::string_view(folder) : std::string_view(folder).substr(slash + 1);
+  const std::string_view last = slash == std::string::npos
+                                    ? std::string_view(folder)
+                                    : std::string_view(folder).substr(slash + 1);
   if (last == "..") return joined(folder, "..");
   if (slash == std::string::npos) return {};
   return slash == 0 ? "/" : folder.substr(0, slash);
