@@ -5,6 +5,7 @@
 // 4001, since root ignores permissions; root makes the folders and gives the links to
 // their owners (lchown).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,9 +104,14 @@ class PlantedLinksTest : public ::testing::Test {
   std::pair<int, std::string> analysisAsUser(int boxes, bool goesOn) {
     return vc::testing::runAsUser(kUser, [&](std::string& out) {
       if (::chdir(app.c_str()) != 0) return 121;
-      const Analysis a = analyse(mainSource(), boxes, goesOn);
-      out = lines(a.messages) + lines(a.list);
-      return a.status;
+      try {
+        const Analysis a = analyse(mainSource(), boxes, goesOn);
+        out = lines(a.messages) + lines(a.list);
+        return a.status;
+      } catch (const std::exception& e) {
+        out = e.what();  // the script did not fit what the program showed
+        return 123;
+      }
     });
   }
 
@@ -157,6 +163,31 @@ TEST_F(PlantedLinksTest, TheTableIsNotOpenedThroughAnotherUsersLink) {
   }
 }
 
+TEST_F(PlantedLinksTest, NoSideFileOfTheTableIsWrittenThroughAnotherUsersLink) {
+  // The database engine opens its side files without following a link; a journal or a log
+  // that seems to be there but cannot be opened keeps the table from being opened at all.
+  const std::vector<std::string> cases[] = {
+      {"resumen.dat-journal"},
+      {"resumen.dat-wal", "resumen.dat-shm"},
+  };
+  const std::string expected =
+      std::string(
+          "File Access Error: File resumen.dat could not be opened.  Error: unable to "
+          "open database file (14).") +
+      kFatal + "\n";
+  for (const std::vector<std::string>& sideFiles : cases) {
+    SCOPED_TRACE(sideFiles.front());
+    for (const std::string& side : sideFiles) plant(home / "notes.txt", side);
+    const auto homeBefore = filesUnder(home);
+    const auto [status, report] = analysisAsUser(1, false);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(report, expected);
+    EXPECT_EQ(filesUnder(home), homeBefore);
+    for (const std::string& side : sideFiles) fs::remove(app / side);
+    EXPECT_EQ(rowsIn(app / "resumen.dat"), 2);  // the table itself is as it was
+  }
+}
+
 TEST_F(PlantedLinksTest, AMissingModuleSourceIsNotMadeWhereAnotherUsersLinkPoints) {
   TempFolder::write(app / "MAIN.clw", mainSourceNaming({"VENTAS", "FALTA"}));
   plant(home / "sub/FALTA.CLW", "FALTA.CLW");
@@ -166,6 +197,61 @@ TEST_F(PlantedLinksTest, AMissingModuleSourceIsNotMadeWhereAnotherUsersLinkPoint
   EXPECT_EQ(report, "File Creation Error: Error: (Access Denied (5)) creating " +
                         (app / "FALTA.CLW").string() + "." + kFatal + "\n");
   EXPECT_EQ(filesUnder(home), homeBefore);
+}
+
+TEST_F(PlantedLinksTest, APurgeAfterALinkWasPlantedUnderTheOpenTablesNameLeavesItsTarget) {
+  // The owner of the folder puts the link in the table's place while the user's analysis
+  // window has the table open; then the user purges.
+  int ready[2];
+  int go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  vc::testing::NobodyChild purging(
+      [&](std::string& out) {
+        if (::chdir(app.c_str()) != 0) return 121;
+        try {
+          const Analysis a = analyse(mainSource(), 0, true, [&](vc::ui::ScriptedEngine& e) {
+            e.press("DETALLES")
+                .inspect([&](vc::ui::Window&) {
+                  char byte = 0;
+                  (void)!::write(ready[1], "r", 1);
+                  (void)!::read(go[0], &byte, 1);
+                })
+                .press("DEPURAR")
+                .acknowledge()
+                .press("OKBUTTON");
+          });
+          out = lines(a.messages) + lines(a.list);
+          return a.status;
+        } catch (const std::exception& e) {
+          out = e.what();
+          return 123;
+        }
+      },
+      kUser);
+  // Only the child keeps these ends, so that a child that ends early is seen at once;
+  // and the child sees this end close if the test stops early.
+  ::close(ready[1]);
+  ::close(go[0]);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } readyEnd{ready[0]}, goEnd{go[1]};
+  ::signal(SIGPIPE, SIG_IGN);
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  fs::remove(app / "resumen.dat");
+  plant(home / "resumen.dat", "resumen.dat");
+  const auto homeBefore = filesUnder(home);
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  const auto [status, report] = purging.finish();
+  // The purge is refused: the name no longer names the file that the opening holds, and
+  // the link under it is not followed.
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(report,
+            "Depurar: No se pudo depurar resumen.dat.  Error: Access Denied (5).\nVENTAS 1 1\n");
+  EXPECT_EQ(filesUnder(home), homeBefore);
+  EXPECT_EQ(rowsIn(home / "resumen.dat"), 2);
 }
 
 TEST_F(PlantedLinksTest, TheUsersOwnLinksAreFollowed) {
