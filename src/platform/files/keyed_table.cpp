@@ -103,15 +103,13 @@ KeyedTable::~KeyedTable() {
 
 void KeyedTable::stopReads() {
   if (open_ == nullptr) return;
-  open_->cursor.stop();
-  for (TableView* view : views_) {
-    if (view->cursor_) view->cursor_->stop();
-  }
+  open_->connected().cursor.stop();
+  for (TableView* view : views_) view->cursor().stop();
 }
 
 FileStatus KeyedTable::prepareCursor(sqlite::KeyCursor& cursor) {
   if (open_ == nullptr) return FileStatus::of(FileError::accessDenied);
-  return cursor.prepare(open_->connection.db);
+  return cursor.prepare(open_->connected().db);
 }
 
 FileStatus KeyedTable::open(std::uint8_t openMode) {
@@ -142,16 +140,17 @@ FileStatus KeyedTable::open(std::uint8_t openMode) {
   const sqlite::FormChange change =
       alone ? sqlite::FormChange::allowed : sqlite::FormChange::followTheFile;
   FileStatus st = openConnection(schema, resolved.path, readOnly, journal, change, recoverSeconds_,
-                                 opening->connection);
+                                 opening->connection());
   if (!st.ok()) return st;
-  sqlite3* db = opening->connection.db;
+  const Open::Use use = opening->connected();
+  sqlite3* db = use.db;
   if (!readOnly && alone) foldLeftOverStream(schema, db);
   int rc = SQLITE_OK;
-  opening->erase = Statement(db, schema.deleteSql(), rc, /*persistent=*/true);
-  if (opening->erase) opening->count = Statement(db, schema.countSql(), rc, /*persistent=*/true);
-  if (!opening->count) return sqlite::openFailure(db, rc);
-  if (st = opening->writer.prepare(db, journal); !st.ok()) return st;
-  if (st = opening->cursor.prepare(db); !st.ok()) return st;
+  use.erase = Statement(db, schema.deleteSql(), rc, /*persistent=*/true);
+  if (use.erase) use.count = Statement(db, schema.countSql(), rc, /*persistent=*/true);
+  if (!use.count) return sqlite::openFailure(db, rc);
+  if (st = opening->writer.prepare(journal); !st.ok()) return st;
+  if (st = use.cursor.prepare(db); !st.ok()) return st;
 
   opening->canonical = canonicalPath(resolved.path);
   opening->journal = journal;
@@ -188,16 +187,14 @@ void KeyedTable::close() {
   // An atomic change not committed is not kept.
   rollbackAtomic();
   open_->waitForSettler();
-  for (TableView* view : views_) {
-    if (view->cursor_) view->cursor_->release();
-  }
+  for (TableView* view : views_) view->cursor().release();
   open_->writer.release();
   leaveWriteAheadLogIfLast();
   open_.reset();
 }
 
 void KeyedTable::leaveWriteAheadLogIfLast() {
-  sqlite3* db = open_->connection.db;
+  sqlite3* db = open_->connected().db;
   if (open_->journal != sqlite::Journal::writeAheadLog || sqlite3_db_readonly(db, "main") != 0 ||
       !open_->guard.alone()) {
     return;
@@ -221,8 +218,7 @@ FileStatus KeyedTable::sendOption(std::string_view option) {
   (void)std::from_chars(value.data(), value.data() + value.size(), seconds);
   recoverSeconds_ = std::clamp(seconds, 0, 3600);
   if (open_ != nullptr) {
-    open_->writer.settle();  // the stream's helper may be waiting on the connection
-    sqlite3_busy_timeout(open_->connection.db, recoverSeconds_ * 1000);
+    sqlite3_busy_timeout(open_->connected().db, recoverSeconds_ * 1000);
   }
   return {};
 }

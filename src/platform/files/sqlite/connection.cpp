@@ -54,6 +54,12 @@ void useCacheSize(sqlite3* db, CacheSize size) {
   }
 }
 
+void useAutoCheckpoint(sqlite3* db, AutoCheckpoint when) {
+  // The log's size in pages past which a commit copies it into the file (SQLite's own).
+  constexpr int kUsualPages = 1000;
+  (void)sqlite3_wal_autocheckpoint(db, when == AutoCheckpoint::usual ? kUsualPages : 0);
+}
+
 void tuneForTable(sqlite3* db) {
   useCacheSize(db, CacheSize::usual);
   // Sorts (keys made from the rows) may share their work with helper threads.

@@ -44,6 +44,14 @@ enum class CacheSize {
 /// Sets the connection's page cache; a refusal only costs speed.
 void useCacheSize(sqlite3* db, CacheSize size);
 
+/// When a commit in write-ahead form copies the log into the file.
+enum class AutoCheckpoint {
+  off,    // never: the caller copies it itself, once, after many commits
+  usual,  // once the log has grown past SQLite's usual size
+};
+/// Sets when the connection's commits copy the log; a refusal only costs speed.
+void useAutoCheckpoint(sqlite3* db, AutoCheckpoint when);
+
 /// The settings every opening's connection takes before its first use, the usual cache
 /// among them; a refusal only costs speed.
 void tuneForTable(sqlite3* db);
