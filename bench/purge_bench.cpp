@@ -83,7 +83,8 @@ double runDriver(std::size_t rows, std::uint64_t& left) {
   if (!resumen.flush().ok()) fail("flush");
 
   const auto start = Clock::now();
-  const vc::analysis::PurgeOutcome outcome = vc::analysis::purgeTable();
+  const vc::analysis::PurgeOutcome outcome =
+      vc::analysis::purgeTable(resumen, vc::store::RES, std::chrono::seconds(10));
   const double seconds = secondsSince(start);
   if (!outcome.ok()) fail("the purge failed");
   left = resumen.records();

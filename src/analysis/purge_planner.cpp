@@ -39,11 +39,12 @@ FileStatus PurgePlanner::run(PurgePlan& plan) {
   return judgeSlice();
 }
 
-/// A run of rows whose names fold alike ends: one row is a group of its own, judged at
-/// once; a longer run goes into the slice.
+/// A run of rows whose names fold alike ends: one row is a group of its own, taken at
+/// once by the first pass planned (it is declared once, and its types are all equal); a
+/// longer run goes into the slice.
 void PurgePlanner::endRun() {
   if (runIds_.size() == 1) {
-    plan_->doomed[bothPasses_ ? 0 : 1].push_back(runIds_.front());
+    plan_->doomed(from_).push_back(runIds_.front());
   } else if (!runIds_.empty()) {
     ids_.insert(ids_.end(), runIds_.begin(), runIds_.end());
     runEnds_.push_back(static_cast<std::uint32_t>(ids_.size()));
@@ -106,8 +107,8 @@ void PurgePlanner::judgeRun(std::uint32_t begin, std::uint32_t end) {
   while (at < end) {
     std::uint32_t stop = at + 1;
     while (stop < end && nameNumbers_[stop] == nameNumbers_[at]) ++stop;
-    if (bothPasses_ && stop - at == 1) {
-      plan_->doomed[0].push_back(ids_[at]);  // pass 1
+    if (from_ == PurgePass::declaredOnce && stop - at == 1) {
+      plan_->declaredOnce.push_back(ids_[at]);
     } else {
       if (!group_.empty() && nameNumbers_[group_.front()] != nameNumbers_[at]) closeGroup();
       for (std::uint32_t i = at; i < stop; ++i) group_.push_back(i);
@@ -123,7 +124,7 @@ void PurgePlanner::closeGroup() {
   const bool oneType = std::all_of(group_.begin(), group_.end(),
                                    [&](std::uint32_t i) { return typeNumbers_[i] == type; });
   if (oneType) {
-    for (const std::uint32_t i : group_) plan_->doomed[1].push_back(ids_[i]);
+    for (const std::uint32_t i : group_) plan_->typesAllEqual.push_back(ids_[i]);
   }
   group_.clear();
 }

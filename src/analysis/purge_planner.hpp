@@ -2,6 +2,7 @@
 // passes deletes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,9 +15,26 @@
 
 namespace vc::analysis {
 
-/// The rows each pass deletes.
+/// The purge's passes, by what each deletes: first the rows whose name is in no other
+/// row, then the groups of rows of one name whose types are all equal; numbered 1 and 2
+/// in the order they run.
+enum class PurgePass : std::uint8_t { declaredOnce = 1, typesAllEqual = 2 };
+
+/// The passes in the order they run.
+inline constexpr std::array<PurgePass, 2> kPurgePasses = {PurgePass::declaredOnce,
+                                                          PurgePass::typesAllEqual};
+
+/// The rows each pass deletes, by identity.
 struct PurgePlan {
-  std::vector<std::int64_t> doomed[2];
+  std::vector<std::int64_t> declaredOnce;
+  std::vector<std::int64_t> typesAllEqual;
+
+  std::vector<std::int64_t>& doomed(PurgePass pass) {
+    return pass == PurgePass::declaredOnce ? declaredOnce : typesAllEqual;
+  }
+  const std::vector<std::int64_t>& doomed(PurgePass pass) const {
+    return pass == PurgePass::declaredOnce ? declaredOnce : typesAllEqual;
+  }
 };
 
 /// Works out from one reading of the table which rows the passes delete, without keeping
@@ -27,14 +45,15 @@ struct PurgePlan {
 /// Runs are taken in slices of a bounded number of rows, so that a table of any size is
 /// never held.
 ///
-/// Both passes at once: pass 1 takes every group of one row; pass 2 the groups, among the
-/// rows pass 1 leaves, whose types are all equal (groups that pass 1 made adjacent join).
-/// Pass 2 alone, on a table as it is: every group whose types are all equal.
+/// From the first pass on, both passes at once: the first takes every group of one row;
+/// the second the groups, among the rows the first leaves, whose types are all equal
+/// (groups that the first pass made adjacent join). From the second pass on, that pass
+/// alone, on a table as it is: every group whose types are all equal.
 class PurgePlanner {
  public:
-  PurgePlanner(vc::store::ResumenFile& table, const vc::store::ResumenRecord& row, bool bothPasses,
+  PurgePlanner(vc::store::ResumenFile& table, const vc::store::ResumenRecord& row, PurgePass from,
                std::size_t sliceRows)
-      : table_(table), row_(row), bothPasses_(bothPasses), sliceRows_(sliceRows) {}
+      : table_(table), row_(row), from_(from), sliceRows_(sliceRows) {}
 
   /// Fills plan from the table as it reads now, through row, the table's buffer; the
   /// table's cursor is left alone. Fails with the table's status when a read fails, or
@@ -50,7 +69,7 @@ class PurgePlanner {
 
   vc::store::ResumenFile& table_;
   const vc::store::ResumenRecord& row_;
-  const bool bothPasses_;
+  const PurgePass from_;  // the first pass planned: from the first on, both are
   const std::size_t sliceRows_;
   PurgePlan* plan_ = nullptr;
   std::string runName_;

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 
+#include "analysis/purge_planner.hpp"
 #include "platform/os/file_error.hpp"
+#include "store/declarations.hpp"
+#include "store/records.hpp"
 
 namespace vc::analysis {
 
@@ -22,14 +24,11 @@ struct PurgeOutcome {
 };
 
 struct PurgeOptions {
-  /// How long each pass waits for another process's write lock before it gives up; by
-  /// default resumen's lock recover time (10 s when its access object is not set up).
-  std::optional<std::chrono::seconds> lockWait;
-  /// Heard after every row deleted, with the pass (1 or 2) and its count so far; when a
-  /// pass deletes most of a large table at once, heard once with its whole count.
-  std::function<void(int pass, std::uint64_t deleted)> afterDelete;
-  /// Heard after each pass is committed, with its number.
-  std::function<void(int pass)> afterPass;
+  /// Heard after every row deleted, with the pass and its count so far; when a pass
+  /// deletes most of a large table at once, heard once with its whole count.
+  std::function<void(PurgePass pass, std::uint64_t deleted)> afterDelete;
+  /// Heard after each pass is committed.
+  std::function<void(PurgePass pass)> afterPass;
   /// How many rows of names shared by several rows are judged at a time: what bounds the
   /// memory the purge holds, whatever the size of the table.
   std::size_t sliceRows = std::size_t{1} << 19;
@@ -39,8 +38,10 @@ struct PurgeOptions {
 /// every row whose name is in no other row, the second every group of rows of one name
 /// whose types are all equal. A group is a run of rows, adjacent in name order, whose
 /// names are equal by the exact rule: same characters, case counting, trailing blanks
-/// ignored; types compare the same way. Works on this thread's resumen, reading through
-/// its buffer; its cursor is left alone.
-PurgeOutcome purgeTable(const PurgeOptions& options = {});
+/// ignored; types compare the same way. Reads through row, the table's record buffer;
+/// the table's cursor is left alone. Each pass waits up to lockWait for another
+/// process's write lock before it gives up with accessDenied.
+PurgeOutcome purgeTable(vc::store::ResumenFile& table, const vc::store::ResumenRecord& row,
+                        std::chrono::seconds lockWait, const PurgeOptions& options = {});
 
 }  // namespace vc::analysis

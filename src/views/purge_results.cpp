@@ -1,5 +1,6 @@
 #include "views/purge_results.hpp"
 
+#include <chrono>
 #include <string>
 
 #include "globals/globals.hpp"
@@ -24,11 +25,21 @@ void reportFailure(const vc::store::ResumenFile& table, const FileStatus& status
   (void)vc::globals::errorManager->throwFileError(vc::errors::ErrorId::purgeError, info);
 }
 
+/// How long each pass waits for another process's write lock: resumen's lock recover
+/// time, as its other openings wait (10 s when its access object is not set up).
+std::chrono::seconds lockWait() {
+  if (vc::store::resumenAccess != nullptr && vc::store::resumenAccess->lockRecover > 0) {
+    return std::chrono::seconds(vc::store::resumenAccess->lockRecover);
+  }
+  return std::chrono::seconds(10);
+}
+
 }  // namespace
 
 void purgeResults(const PurgeTarget& target, const vc::analysis::PurgeOptions& options) {
   vc::store::ResumenFile& table = vc::store::resumen();
-  const vc::analysis::PurgeOutcome outcome = vc::analysis::purgeTable(options);
+  const vc::analysis::PurgeOutcome outcome =
+      vc::analysis::purgeTable(table, vc::store::RES, lockWait(), options);
   if (target.refill) target.refill();
   target.window.display();
   if (table.records() == 0) {

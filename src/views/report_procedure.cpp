@@ -67,7 +67,7 @@ class ReportController : public ProcedureFrame<vc::report::ReportController> {
         [] { return vc::store::RES.NOMBRE.view(); }, thermometer_);
     process_.CASESENSITIVEVALUE = 0;
     process_.addSortOrder(vc::store::ResumenFile::indnom);
-    addAction(p25::PROGRESS_CANCEL, vc::report::kRequestCancelled);
+    addAction(p25::PROGRESS_CANCEL, vc::report::Response::cancelled);
     bindReport(process_, report_, preview_);
     window().control(p25::PROGRESS_USERSTRING).text.clear();
     vc::store::resumenRelation->setQuickScan(/*on=*/true);

@@ -1,5 +1,6 @@
-// The purge's table work, without a window: which rows go, that each pass is whole or
+// The purge's table work, without a window: that both passes are applied, each whole or
 // nothing (refusals, a peer's lock, a read-only file, a process killed inside a pass).
+// Which rows each pass takes is the planner's, tested in purge_planner_test.cpp.
 #include "analysis/purge_table.hpp"
 
 #include <gtest/gtest.h>
@@ -16,207 +17,45 @@
 #include <vector>
 
 #include "platform/files/fault_points.hpp"
+#include "purge_fixture.hpp"
 #include "store/store.hpp"
-#include "support/resumen_rows.hpp"
-#include "support/temp_folder.hpp"
+#include "support/as_nobody.hpp"
+#include "support/plain_sqlite.hpp"
 
 namespace vc::analysis {
 namespace {
 
+using testing::kExample;
+using testing::Row;
+using testing::textOf;
 using vc::files::FaultPoint;
 using vc::files::FileError;
 using vc::store::RES;
 using vc::store::resumen;
 using vc::store::ResumenFile;
-using Row = vc::testing::ResumenRow;
 
-std::string textOf(const vc::store::ResumenRecord& r) {
-  return std::string(r.NOMBRE.clipped()) + "|" + std::string(r.TIPO.clipped()) + "|" +
-         std::string(r.MODULO.clipped()) + "|" + std::to_string(r.EXTERNAL) + "|" +
-         std::string(r.MODO.clipped());
+/// The wait for another process's lock that the tests give each pass.
+constexpr std::chrono::seconds kLockWait{10};
+
+/// The purge of this thread's resumen, through its buffer.
+PurgeOutcome purge(const PurgeOptions& options = {}, std::chrono::seconds lockWait = kLockWait) {
+  return purgeTable(resumen(), RES, lockWait, options);
 }
 
-std::string textOf(const Row& row) {
-  vc::store::ResumenRecord r{};
-  vc::testing::fillRecord(row, r);
-  return textOf(r);
+std::string integrity() {
+  return vc::testing::plainIntegrity("resumen.dat");
 }
 
-class PurgeTableTest : public ::testing::Test {
+class PurgeTableTest : public testing::PurgeFixture {
  protected:
-  PurgeTableTest() {
-    vc::store::attachThreadFiles();
-    EXPECT_TRUE(resumen().create().ok());
-    open();
-  }
-  ~PurgeTableTest() override {
-    vc::files::clearFaults();
-    resumen().close();
-    vc::store::detachThreadFiles();
-  }
+  ~PurgeTableTest() override { vc::files::clearFaults(); }
 
-  static void open() { ASSERT_TRUE(resumen().open(vc::files::kReadWriteDenyNone).ok()); }
-  static void close() { resumen().close(); }
-  /// A new resumen.dat, open, holding rows.
-  static void afresh(const std::vector<Row>& rows) {
-    close();
-    ASSERT_TRUE(resumen().remove().ok());
-    ASSERT_TRUE(resumen().create().ok());
-    ASSERT_NO_FATAL_FAILURE(open());
-    ASSERT_NO_FATAL_FAILURE(vc::testing::addResumenRows(rows));
-  }
-
-  /// Every row, every field, in the key's order.
-  static std::vector<std::string> rowsBy(vc::files::KeyId key) {
-    std::vector<std::string> out;
-    resumen().clearToLowest();
-    resumen().set(key);
-    while (!resumen().eof()) {
-      EXPECT_EQ(resumen().next(), FileError::none);
-      out.push_back(textOf(RES));
-    }
-    return out;
-  }
   struct Snapshot {
     std::vector<std::string> byName = rowsBy(ResumenFile::indnom);
     std::vector<std::string> byModule = rowsBy(ResumenFile::indmod);
     bool operator==(const Snapshot&) const = default;
   };
-
-  static std::string integrity() {
-    sqlite3* db = nullptr;
-    std::string answer = "not opened";
-    if (sqlite3_open_v2("resumen.dat", &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-      sqlite3_exec(
-          db, "PRAGMA integrity_check",
-          [](void* out, int, char** values, char**) {
-            *static_cast<std::string*>(out) = values[0] ? values[0] : "";
-            return 0;
-          },
-          &answer, nullptr);
-    }
-    sqlite3_close(db);
-    return answer;
-  }
-
-  vc::testing::TempFolder folder;
 };
-
-// The worked example in name order: pass 1 takes FECHA, pass 2 both rows of CNT.
-const std::vector<Row> kExample = {
-    {"CNT", "LONG", "COMPRAS", 0},    {"CNT", "LONG", "VENTAS", 1},
-    {"FECHA", "LONG", "VENTAS", 0},   {"TOTAL", "DECIMAL(10", "COMPRAS", 0},
-    {"TOTAL", "LONG", "VENTAS", 0},   {"X", "STRING(20)", "VENTAS", 0},
-    {"X", "STRING(30)", "VENTAS", 1},
-};
-
-struct PurgeCase {
-  const char* name;
-  std::vector<Row> rows;
-  std::vector<int> kept;  // 1-based places in rows, in name order
-};
-
-TEST_F(PurgeTableTest, KeepsExactlyTheNamesWithDifferingTypes) {
-  const std::string long30(30, 'L');
-  const PurgeCase cases[] = {
-      {"the worked example", kExample, {4, 5, 6, 7}},
-      {"one module: a name declared once goes, twice stays only with two types",
-       {{"A", "LONG"}, {"B", "LONG"}, {"B", "LONG"}, {"C", "LONG"}, {"C", "SHORT"}},
-       {4, 5}},
-      {"one type everywhere goes, whatever the modules, EXTERNAL flags and MODO texts",
-       {{"N", "LONG", "MODA", 0, "STATIC"},
-        {"N", "LONG", "MODB", 1, "EXTERNAL"},
-        {"N", "LONG", "MODC", 0, ""}},
-       {}},
-      {"a module listed twice: its single declaration forms a group of two equal rows",
-       {{"V", "LONG"}, {"V", "LONG"}},
-       {}},
-      {"types differing only in case differ", {{"T", "long"}, {"T", "LONG"}}, {1, 2}},
-      {"types equal in their 30 stored characters are equal",
-       {{"T", long30 + "A"}, {"T", long30 + "B"}},
-       {}},
-      {"names differing only in case are two names, each declared once",
-       {{"CNT", "LONG"}, {"cnt", "SHORT"}},
-       {}},
-      {"blank names form a group like any other",
-       {{"", "LONG"}, {"", "SHORT"}, {"B", "LONG"}},
-       {1, 2}},
-      {"the last group is counted to the end of the table",
-       {{"A", "LONG"}, {"Z", "LONG"}, {"Z", "SHORT"}},
-       {2, 3}},
-      {"a single declaration at the end of the table goes",
-       {{"A", "LONG"}, {"A", "SHORT"}, {"Z", "LONG"}},
-       {1, 2}},
-      {"rows of equal key stay in the order they were added",
-       {{"X", "T1", "M", 0, "first"}, {"X", "T2", "M", 0, "second"}, {"X", "T1", "M", 0, "third"}},
-       {1, 2, 3}},
-      {"equal names with small letters form a group like capitals",
-       {{"cnt", "LONG", "A"}, {"cnt", "LONG", "B"}, {"cnt", "SHORT", "C"}, {"cnt", "LONG", "D", 1}},
-       {1, 2, 3, 4}},
-      {"groups that pass 1 makes adjacent are one group in pass 2",
-       {{"a", "LONG", "M1"},
-        {"a", "LONG", "M2"},
-        {"A", "LONG", "M3"},
-        {"a", "LONG", "M4"},
-        {"a", "SHORT", "M5"}},
-       {1, 2, 4, 5}},
-      {"names folding alike but differing in case, each in two rows",
-       {{"Ab", "LONG", "M1"}, {"aB", "LONG", "M2"}, {"Ab", "LONG", "M3"}, {"aB", "SHORT", "M4"}},
-       {}},
-      {"every row deleted", {{"A", "LONG"}, {"B", "LONG"}, {"B", "LONG"}}, {}},
-      {"an empty table", {}, {}},
-  };
-  // The rows of shared names are judged a slice at a time: slices of one run and of a
-  // few runs give what one slice for the whole table gives.
-  for (const std::size_t slice : {PurgeOptions{}.sliceRows, std::size_t{1}, std::size_t{3}}) {
-    for (const PurgeCase& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + ", slices of " + std::to_string(slice) + " rows");
-      ASSERT_NO_FATAL_FAILURE(afresh(c.rows));
-      std::vector<std::string> expected;
-      for (int k : c.kept) expected.push_back(textOf(c.rows[static_cast<std::size_t>(k - 1)]));
-
-      PurgeOptions options;
-      options.sliceRows = slice;
-      const PurgeOutcome first = purgeTable(options);
-      EXPECT_TRUE(first.ok()) << static_cast<int>(first.status.error);
-      EXPECT_EQ(first.passesCommitted, 2);
-      EXPECT_EQ(first.rowsDeleted, c.rows.size() - c.kept.size());
-      EXPECT_EQ(rowsBy(ResumenFile::indnom), expected);
-      EXPECT_EQ(resumen().records(), c.kept.size());
-
-      // Purging again deletes nothing.
-      const Snapshot once;
-      const PurgeOutcome second = purgeTable(options);
-      EXPECT_TRUE(second.ok());
-      EXPECT_EQ(second.rowsDeleted, 0u);
-      EXPECT_EQ(Snapshot{}, once);
-    }
-  }
-}
-
-TEST_F(PurgeTableTest, GroupsLargerThanSixteenBitsAreCountedWhole) {
-  constexpr std::size_t kRows = 65537;
-  struct Case {
-    const char* name;
-    const char* oddFirstType;  // the type of the first row; every other row is LONG
-    std::uint64_t left;
-  };
-  const Case cases[] = {{"one type: all go", "LONG", 0}, {"two types: all stay", "SHORT", kRows}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<Row> rows(kRows, Row{"GLO:N", "LONG"});
-    rows.front().tipo = c.oddFirstType;
-    ASSERT_NO_FATAL_FAILURE(afresh(rows));
-    EXPECT_TRUE(purgeTable().ok());
-    EXPECT_EQ(resumen().records(), c.left);
-    if (c.left > 0) {
-      resumen().clearToLowest();
-      resumen().set(ResumenFile::indnom);
-      ASSERT_EQ(resumen().next(), FileError::none);
-      EXPECT_EQ(RES.TIPO.clipped(), c.oddFirstType);
-    }
-  }
-}
 
 // The worked example before any pass and after pass 1 (FECHA gone).
 std::vector<std::string> exampleWithout(std::vector<int> gone) {
@@ -249,14 +88,14 @@ TEST_F(PurgeTableTest, ARefusalInsideAPassUndoesThatPassAndSkipsTheRest) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(afresh(kExample));
     vc::files::refuseAt(c.point, c.nth, FileError::accessDenied);
-    const PurgeOutcome outcome = purgeTable();
+    const PurgeOutcome outcome = purge();
     vc::files::clearFaults();
     EXPECT_EQ(outcome.status.error, FileError::accessDenied);
     EXPECT_EQ(outcome.passesCommitted, c.committed);
     EXPECT_EQ(rowsBy(ResumenFile::indnom), exampleWithout(c.gone));
     EXPECT_EQ(resumen().records(), kExample.size() - c.gone.size());
     // The opening is left fit for use: a purge now completes the work.
-    EXPECT_TRUE(purgeTable().ok());
+    EXPECT_TRUE(purge().ok());
     EXPECT_EQ(rowsBy(ResumenFile::indnom), exampleWithout({1, 2, 3}));
   }
 }
@@ -297,8 +136,42 @@ std::vector<std::string> mixedTablePurged(int scale) {
   return out;
 }
 
-// Runs body in a child process that shares nothing open with this one; answers how it
-// ended (exit status, or 128 + signal).
+TEST_F(PurgeTableTest, CommitsBothPassesInOrderAndASecondPurgeDeletesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<Row> rows;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"the worked example", kExample, exampleWithout({1, 2, 3})},
+      {"a mixed table", mixedTable(1), mixedTablePurged(1)},
+      {"an empty table", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(afresh(c.rows));
+    std::vector<PurgePass> committed;
+    PurgeOptions options;
+    options.afterPass = [&](PurgePass pass) { committed.push_back(pass); };
+    const PurgeOutcome first = purge(options);
+    EXPECT_TRUE(first.ok()) << static_cast<int>(first.status.error);
+    EXPECT_EQ(first.passesCommitted, 2);
+    EXPECT_EQ(committed,
+              (std::vector<PurgePass>{PurgePass::declaredOnce, PurgePass::typesAllEqual}));
+    EXPECT_EQ(first.rowsDeleted, c.rows.size() - c.left.size());
+    EXPECT_EQ(rowsBy(ResumenFile::indnom), c.left);
+    EXPECT_EQ(resumen().records(), c.left.size());
+
+    const Snapshot once;
+    const PurgeOutcome second = purge();
+    EXPECT_TRUE(second.ok());
+    EXPECT_EQ(second.rowsDeleted, 0u);
+    EXPECT_EQ(Snapshot{}, once);
+  }
+}
+
+// Runs body in a child process, as this user, that shares nothing open with this one;
+// answers how it ended (exit status, or 128 + signal).
 template <class Body>
 int inChild(Body body) {
   const pid_t pid = ::fork();
@@ -311,24 +184,27 @@ int inChild(Body body) {
 TEST_F(PurgeTableTest, AProcessKilledInsideAPassLeavesTheTableAsBeforeThatPass) {
   struct Case {
     int scale;
-    int pass;
+    PurgePass pass;
     std::uint64_t killedAfter;  // deletes of that pass
   };
   // At scale 20 the deletes of a pass are heard once, when all are made.
-  const Case cases[] = {{1, 1, 1},   {1, 1, 57},    {1, 1, 100},  {1, 2, 1},
-                        {1, 2, 100}, {20, 1, 2000}, {20, 2, 2000}};
+  constexpr PurgePass kOnce = PurgePass::declaredOnce;
+  constexpr PurgePass kEqual = PurgePass::typesAllEqual;
+  const Case cases[] = {{1, kOnce, 1},    {1, kOnce, 57},    {1, kOnce, 100},   {1, kEqual, 1},
+                        {1, kEqual, 100}, {20, kOnce, 2000}, {20, kEqual, 2000}};
   int builtScale = 0;
   std::optional<Snapshot> beforePass1, beforePass2;
   for (const Case& c : cases) {
     SCOPED_TRACE("scale " + std::to_string(c.scale) + ", killed after delete " +
-                 std::to_string(c.killedAfter) + " of pass " + std::to_string(c.pass));
+                 std::to_string(c.killedAfter) + " of pass " +
+                 std::to_string(static_cast<int>(c.pass)));
     if (builtScale != c.scale) {
       builtScale = c.scale;
       ASSERT_NO_FATAL_FAILURE(afresh(mixedTable(c.scale)));
       beforePass1.emplace();
       // The state pass 1 leaves, from a purge whose pass 2 is refused at its end.
       vc::files::refuseAt(FaultPoint::commit, 2, FileError::accessDenied);
-      ASSERT_EQ(purgeTable().passesCommitted, 1);
+      ASSERT_EQ(purge().passesCommitted, 1);
       vc::files::clearFaults();
       beforePass2.emplace();
       ASSERT_EQ(beforePass2->byName.size(), 160u * static_cast<unsigned>(c.scale));
@@ -338,18 +214,18 @@ TEST_F(PurgeTableTest, AProcessKilledInsideAPassLeavesTheTableAsBeforeThatPass) 
     const int ended = inChild([&] {
       if (!resumen().open(vc::files::kReadWriteDenyNone).ok()) return 3;
       PurgeOptions options;
-      options.afterDelete = [&](int pass, std::uint64_t deleted) {
+      options.afterDelete = [&](PurgePass pass, std::uint64_t deleted) {
         if (pass == c.pass && deleted == c.killedAfter) ::raise(SIGKILL);
       };
-      (void)purgeTable(options);
+      (void)purge(options);
       return 4;  // not killed
     });
     EXPECT_EQ(ended, 128 + SIGKILL);
     EXPECT_EQ(integrity(), "ok");
     open();
-    EXPECT_EQ(Snapshot{}, c.pass == 1 ? *beforePass1 : *beforePass2);
+    EXPECT_EQ(Snapshot{}, c.pass == kOnce ? *beforePass1 : *beforePass2);
     // A later purge completes the work.
-    EXPECT_TRUE(purgeTable().ok());
+    EXPECT_TRUE(purge().ok());
     EXPECT_EQ(rowsBy(ResumenFile::indnom), mixedTablePurged(c.scale));
     EXPECT_EQ(rowsBy(ResumenFile::indmod), mixedTablePurged(c.scale));
     EXPECT_EQ(integrity(), "ok");
@@ -375,7 +251,7 @@ TEST_F(PurgeTableTest, ARefusalWhileMostOfALargeTableGoesUndoesThatPass) {
     ASSERT_NO_FATAL_FAILURE(afresh(mixedTable(20)));
     const Snapshot before;
     vc::files::refuseAt(c.point, c.nth, FileError::fileSystemError);
-    const PurgeOutcome outcome = purgeTable();
+    const PurgeOutcome outcome = purge();
     vc::files::clearFaults();
     EXPECT_EQ(outcome.status.error, FileError::fileSystemError);
     EXPECT_EQ(outcome.passesCommitted, c.committed);
@@ -385,7 +261,7 @@ TEST_F(PurgeTableTest, ARefusalWhileMostOfALargeTableGoesUndoesThatPass) {
       EXPECT_EQ(resumen().records(), 3200u);
     }
     EXPECT_EQ(integrity(), "ok");
-    EXPECT_TRUE(purgeTable().ok());
+    EXPECT_TRUE(purge().ok());
     EXPECT_EQ(rowsBy(ResumenFile::indnom), mixedTablePurged(20));
   }
 }
@@ -418,9 +294,7 @@ TEST_F(PurgeTableTest, APassWaitsForAnotherProcesssWriteLockOnlyUpToItsWait) {
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     open();
-    PurgeOptions options;
-    options.lockWait = std::chrono::seconds(1);
-    const PurgeOutcome outcome = purgeTable(options);
+    const PurgeOutcome outcome = purge({}, /*lockWait=*/std::chrono::seconds(1));
     int status = 0;
     ::waitpid(peer, &status, 0);
     ::close(ready[0]);
@@ -443,14 +317,14 @@ TEST_F(PurgeTableTest, Pass2SeesWhatAnotherOpeningChangedBetweenThePasses) {
   ResumenFile& other = vc::store::resumenAlias();
   ASSERT_TRUE(other.open(vc::files::kReadWriteDenyNone).ok());
   PurgeOptions options;
-  options.afterPass = [&](int pass) {
-    if (pass != 1) return;
+  options.afterPass = [&](PurgePass pass) {
+    if (pass != PurgePass::declaredOnce) return;
     for (const Row& row : {Row{"CNT", "SHORT", "ZZZ"}, Row{"NEW", "LONG"}}) {
       vc::testing::fillRecord(row, vc::store::RESA);
       EXPECT_EQ(other.add(), FileError::none);
     }
   };
-  EXPECT_TRUE(purgeTable(options).ok());
+  EXPECT_TRUE(purge(options).ok());
   other.close();
   EXPECT_EQ(rowsBy(ResumenFile::indnom),
             (std::vector<std::string>{textOf(kExample[0]), textOf(Row{"CNT", "SHORT", "ZZZ"}),
@@ -459,18 +333,17 @@ TEST_F(PurgeTableTest, Pass2SeesWhatAnotherOpeningChangedBetweenThePasses) {
 }
 
 // Tests run as root, whom file modes do not stop: the purge runs in a child that has
-// dropped its privileges to the user nobody (65534), in a folder it owns, on a
-// "resumen.dat" that root owns and only lets others read.
+// dropped its privileges to the user nobody (support/as_nobody.hpp), in a folder it owns,
+// on a "resumen.dat" that root owns and only lets others read.
 TEST_F(PurgeTableTest, AReadOnlyFileIsLeftUntouched) {
   vc::testing::addResumenRows(kExample);
   close();
-  ASSERT_EQ(::chown(folder.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chown(folder.path().c_str(), vc::testing::kNobody, vc::testing::kNobody), 0);
   ASSERT_EQ(::chmod("resumen.dat", 0444), 0);
-  const int ended = inChild([] {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
+  const auto [ended, report] = vc::testing::runAsNobody([](std::string&) {
     if (resumen().open(vc::files::kReadWriteDenyNone).ok()) return 101;  // must be refused
     if (!resumen().open(vc::files::kReadOnlyDenyNone).ok()) return 102;
-    const PurgeOutcome outcome = purgeTable();
+    const PurgeOutcome outcome = purge();
     return outcome.passesCommitted == 0 ? static_cast<int>(outcome.status.error) : 103;
   });
   EXPECT_EQ(ended, static_cast<int>(FileError::accessDenied));

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/files/sqlite/journal_vfs.hpp"
+#include "support/plain_sqlite.hpp"
 
 namespace vc::testing {
 
@@ -229,12 +230,9 @@ inline std::string plainView(const char* path) {
   sqlite3* db = nullptr;
   std::string answer = "cannot open";
   if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    const IntegrityAnswer check = checkIntegrity(db);
+    answer = check.rc == SQLITE_OK ? check.text : sqlite3_errstr(check.rc);
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-      answer = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    }
-    sqlite3_finalize(st);
     if (sqlite3_prepare_v2(db,
                            "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE "
                            "'sqlite_%' ORDER BY name",

@@ -3,6 +3,9 @@
 #include "views/purge_results.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -113,6 +116,45 @@ TEST(PurgeResultsTest, RefillsThenTellsOfAnEmptyTableOrAFailedPassAndDisablesThe
     EXPECT_TRUE(program.engine.scriptDone());
     vc::store::resumenRelation->close();
   }
+}
+
+// Each pass waits for another process's write lock as long as resumen's other openings
+// do: its lock recover time, here 1 s, against a peer that keeps the lock for 3 s.
+TEST(PurgeResultsTest, APassWaitsForALockAsLongAsResumensLockRecoverTime) {
+  vc::testing::ProgramFixture program;
+  ASSERT_EQ(vc::store::resumenRelation->open(), vc::errors::Severity::benign);
+  vc::store::resumenAccess->lockRecover = 1;  // after the first use, which sets it to 10
+  vc::testing::addResumenRows({{"A", "LONG"}, {"B", "LONG"}, {"B", "LONG"}});
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t peer = ::fork();
+  if (peer == 0) {
+    sqlite3* db = nullptr;
+    const bool locked = sqlite3_open("resumen.dat", &db) == SQLITE_OK &&
+                        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    (void)!::write(ready[1], locked ? "1" : "0", 1);
+    ::sleep(3);
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, '1');
+  program.engine.acknowledge();
+
+  Window window(twoButtons(), *globals::windowEngine);
+  purgeResults({window, [] {}, kReporte, kDepurar});
+  int status = 0;
+  ::waitpid(peer, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+
+  EXPECT_EQ(vc::store::resumen().records(), 3u);
+  std::vector<std::string> shown;
+  for (const auto& m : program.engine.messages()) shown.push_back(m.caption + ": " + m.text);
+  EXPECT_EQ(shown, std::vector<std::string>{
+                       "Depurar: No se pudo depurar resumen.dat.  Error: Access Denied (5)."});
+  EXPECT_TRUE(program.engine.scriptDone());
+  vc::store::resumenRelation->close();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/files/table_guard.hpp"
 #include "platform/files/table_view.hpp"
 #include "platform/os/file_name.hpp"
+#include "platform/os/link_rule.hpp"
 #include "platform/os/os.hpp"
 #include "platform/text/ascii_case.hpp"
 
@@ -29,12 +30,21 @@ using sqlite::Connection;
 using sqlite::Statement;
 using sqlite::TableSchema;
 
-/// The table file under a declaration's name, found as every file is (resolveExistingFile).
-/// It must be a regular file, which is checked before the database engine sees it: the
-/// engine would wait for ever on a FIFO.
+/// The table file under a declaration's name, found as every file is (resolveExistingFile),
+/// with its links resolved (resolveForWrite). It must be a regular file, which is checked before
+/// the database engine sees it: the engine would wait for ever on a FIFO.
 ResolvedName findTableFile(std::string_view name) {
   ResolvedName resolved = resolveExistingFile(name);
-  if (resolved.status.ok()) resolved.status = regularFileStatus(os().stat(resolved.path));
+  if (!resolved.status.ok()) return resolved;
+  // Reached by its name with every link resolved: the database engine keeps its side files
+  // beside the file itself, and each check made here must name the files it uses. Another
+  // user's link is not followed at all, not even to read: an opening that reads may still
+  // write beside the file (the log's index) or in its header (its form).
+  const WritePath target = resolveForWrite(resolved.path);
+  resolved.status = target.status;
+  if (!resolved.status.ok()) return resolved;
+  resolved.path = target.path;
+  resolved.status = regularFileStatus(os().stat(resolved.path));
   return resolved;
 }
 
@@ -93,15 +103,13 @@ KeyedTable::~KeyedTable() {
 
 void KeyedTable::stopReads() {
   if (open_ == nullptr) return;
-  open_->cursor.stop();
-  for (TableView* view : views_) {
-    if (view->cursor_) view->cursor_->stop();
-  }
+  open_->connected().cursor.stop();
+  for (TableView* view : views_) view->cursor().stop();
 }
 
 FileStatus KeyedTable::prepareCursor(sqlite::KeyCursor& cursor) {
   if (open_ == nullptr) return FileStatus::of(FileError::accessDenied);
-  return cursor.prepare(open_->connection.db);
+  return cursor.prepare(open_->connected().db);
 }
 
 FileStatus KeyedTable::open(std::uint8_t openMode) {
@@ -132,16 +140,17 @@ FileStatus KeyedTable::open(std::uint8_t openMode) {
   const sqlite::FormChange change =
       alone ? sqlite::FormChange::allowed : sqlite::FormChange::followTheFile;
   FileStatus st = openConnection(schema, resolved.path, readOnly, journal, change, recoverSeconds_,
-                                 opening->connection);
+                                 opening->connection());
   if (!st.ok()) return st;
-  sqlite3* db = opening->connection.db;
+  const Open::Use use = opening->connected();
+  sqlite3* db = use.db;
   if (!readOnly && alone) foldLeftOverStream(schema, db);
   int rc = SQLITE_OK;
-  opening->erase = Statement(db, schema.deleteSql(), rc, /*persistent=*/true);
-  if (opening->erase) opening->count = Statement(db, schema.countSql(), rc, /*persistent=*/true);
-  if (!opening->count) return sqlite::openFailure(db, rc);
-  if (st = opening->writer.prepare(db, journal); !st.ok()) return st;
-  if (st = opening->cursor.prepare(db); !st.ok()) return st;
+  use.erase = Statement(db, schema.deleteSql(), rc, /*persistent=*/true);
+  if (use.erase) use.count = Statement(db, schema.countSql(), rc, /*persistent=*/true);
+  if (!use.count) return sqlite::openFailure(db, rc);
+  if (st = opening->writer.prepare(journal); !st.ok()) return st;
+  if (st = use.cursor.prepare(db); !st.ok()) return st;
 
   opening->canonical = canonicalPath(resolved.path);
   opening->journal = journal;
@@ -153,15 +162,18 @@ FileStatus KeyedTable::open(std::uint8_t openMode) {
 FileStatus KeyedTable::create() {
   const ResolvedName resolved = resolveFileName(fileName_);
   if (!resolved.status.ok()) return resolved.status;
+  // Resolved before anything is made, so that another user's link is refused as such.
+  const WritePath target = resolveForWrite(resolved.path);
+  if (!target.status.ok()) return target.status;
   // Made under the name itself: a link that points nowhere is in the way, and the table
   // is never made at a place the link names.
   if (!resolved.exists || os().stat(resolved.path) == PathKind::missing) {
     if (FileStatus st = os().createNew(resolved.path); !st.ok()) return st;
   }
-  if (FileStatus st = regularFileStatus(os().stat(resolved.path)); !st.ok()) return st;
+  if (FileStatus st = regularFileStatus(os().stat(target.path)); !st.ok()) return st;
   Connection connection;
   const FileStatus st = openConnection(
-      TableSchema(layout_), resolved.path, /*readOnly=*/false, sqlite::journalFor(resolved.path),
+      TableSchema(layout_), target.path, /*readOnly=*/false, sqlite::journalFor(target.path),
       sqlite::FormChange::followTheFile, recoverSeconds_, connection);
   // Keys that need rebuilding are the open's business; the file exists with its table.
   return st.error == FileError::keyFileMustBeRebuilt ? FileStatus{} : st;
@@ -175,16 +187,14 @@ void KeyedTable::close() {
   // An atomic change not committed is not kept.
   rollbackAtomic();
   open_->waitForSettler();
-  for (TableView* view : views_) {
-    if (view->cursor_) view->cursor_->release();
-  }
+  for (TableView* view : views_) view->cursor().release();
   open_->writer.release();
   leaveWriteAheadLogIfLast();
   open_.reset();
 }
 
 void KeyedTable::leaveWriteAheadLogIfLast() {
-  sqlite3* db = open_->connection.db;
+  sqlite3* db = open_->connected().db;
   if (open_->journal != sqlite::Journal::writeAheadLog || sqlite3_db_readonly(db, "main") != 0 ||
       !open_->guard.alone()) {
     return;
@@ -208,8 +218,7 @@ FileStatus KeyedTable::sendOption(std::string_view option) {
   (void)std::from_chars(value.data(), value.data() + value.size(), seconds);
   recoverSeconds_ = std::clamp(seconds, 0, 3600);
   if (open_ != nullptr) {
-    open_->writer.settle();  // the stream's helper may be waiting on the connection
-    sqlite3_busy_timeout(open_->connection.db, recoverSeconds_ * 1000);
+    sqlite3_busy_timeout(open_->connected().db, recoverSeconds_ * 1000);
   }
   return {};
 }

@@ -82,7 +82,8 @@ class KeyedTable : public FileDriver {
   /// and every change after it were dropped, the batches before it are in the table. On
   /// an opening not streamed it changes nothing.
   FileStatus flush();
-  static constexpr std::size_t kStreamBatchRows = 10000;  // as sqlite::StreamWriter
+  /// Rows in one batch: a batch takes a few hundredths of a second to write.
+  static constexpr std::size_t kStreamBatchRows = 10000;
 
   // One change made whole or not at all, however large: unlike a stream, it is never
   // committed in parts, and a process that dies inside it leaves the file as before.
@@ -173,14 +174,12 @@ class KeyedTable : public FileDriver {
 
  private:
   friend class TableView;
-  struct Open;  // the storage connection, its statements and the cursor
+  class Open;  // the storage connection, its statements and the cursor
 
   /// Ends the reads that this opening's cursors and views have going, before a write or
   /// a transaction: a read left open would hold this opening's view of the file in the
   /// past, and a write from it would then be refused.
   void stopReads();
-  /// Makes this opening's own changes of a stream readable to its cursors and views.
-  void beforeRead();
   /// At the close of the last opening of the file anywhere, ends write-ahead logging.
   void leaveWriteAheadLogIfLast();
   /// Prepares a view's cursor on this opening.

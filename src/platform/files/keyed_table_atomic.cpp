@@ -22,9 +22,6 @@
 namespace vc::files {
 namespace {
 
-// The log's size in pages past which a commit copies it into the file (SQLite's own).
-constexpr int kAutoCheckpointPages = 1000;
-
 /// Deletes the rows one by one through the opening's prepared delete.
 FileStatus deleteOneByOne(sqlite3* db, sqlite3_stmt* erase, std::span<const std::int64_t> rowIds,
                           const std::function<void(std::uint64_t)>& afterEach) {
@@ -99,7 +96,7 @@ FileStatus KeyedTable::beginAtomic(std::chrono::seconds lockWait) {
     return FileStatus::of(FileError::accessDenied);
   }
   stopReads();
-  sqlite3* db = open_->connection.db;
+  sqlite3* db = open_->connected().db;
   // The wait is for the lock that begins the change; the opening's own recover time
   // holds again for everything after it.
   const auto waitMs = std::clamp<std::int64_t>(lockWait.count(), 0, 3600) * 1000;
@@ -116,7 +113,7 @@ FileStatus KeyedTable::beginAtomic(std::chrono::seconds lockWait) {
 
 FileStatus KeyedTable::commitAtomic(bool settleMeanwhile) {
   if (open_ == nullptr || !atomic_) return FileStatus::of(FileError::accessDenied);
-  sqlite3* db = open_->connection.db;
+  sqlite3* db = open_->connected().db;
   if (const FileError refused = faultAt(FaultPoint::commit); refused != FileError::none) {
     rollbackAtomic();
     return FileStatus::of(refused);
@@ -125,11 +122,11 @@ FileStatus KeyedTable::commitAtomic(bool settleMeanwhile) {
   // One copier at a time: a copy still going would make this commit's own give way.
   open_->waitForSettler();
   const bool meanwhile = settleMeanwhile && open_->journal == sqlite::Journal::writeAheadLog;
-  if (meanwhile) sqlite3_wal_autocheckpoint(db, 0);
+  if (meanwhile) sqlite::useAutoCheckpoint(db, sqlite::AutoCheckpoint::off);
   const int rc = sqlite::exec(db, "COMMIT");
   // Taken before anything else runs on the connection, which would replace its message.
   const FileStatus committed = sqlite::statusOf(db, rc);
-  if (meanwhile) sqlite3_wal_autocheckpoint(db, kAutoCheckpointPages);
+  if (meanwhile) sqlite::useAutoCheckpoint(db, sqlite::AutoCheckpoint::usual);
   sqlite::noteTableWrite();
   sqlite::useCacheSize(db, sqlite::CacheSize::usual);
   if (!committed.ok()) {
@@ -150,26 +147,26 @@ FileStatus KeyedTable::commitAtomic(bool settleMeanwhile) {
 void KeyedTable::rollbackAtomic() {
   if (open_ == nullptr || !atomic_) return;
   stopReads();
+  sqlite3* db = open_->connected().db;
   // A failed commit may already have ended the transaction; then there is nothing left.
-  if (!sqlite3_get_autocommit(open_->connection.db)) {
-    (void)sqlite::exec(open_->connection.db, "ROLLBACK");
-  }
-  sqlite::useCacheSize(open_->connection.db, sqlite::CacheSize::usual);
+  if (!sqlite3_get_autocommit(db)) (void)sqlite::exec(db, "ROLLBACK");
+  sqlite::useCacheSize(db, sqlite::CacheSize::usual);
   sqlite::noteTableWrite();
   atomic_ = false;
 }
 
 std::optional<std::int64_t> KeyedTable::currentRowId() const {
   if (open_ == nullptr) return std::nullopt;
-  return open_->cursor.current();
+  return open_->cursorState().current();
 }
 
 FileStatus KeyedTable::deleteRows(std::span<const std::int64_t> rowIds,
                                   const std::function<void(std::uint64_t)>& afterEach) {
   if (open_ == nullptr || !atomic_) return FileStatus::of(FileError::accessDenied);
   stopReads();
-  open_->cursor.forgetCurrent();
-  sqlite3* db = open_->connection.db;
+  const Open::Use use = open_->connected();
+  use.cursor.forgetCurrent();
+  sqlite3* db = use.db;
   // Deleting most of a large table row by row rewrites nearly every page of both keys;
   // emptying it and putting back the rows that stay is the same table for far less.
   constexpr std::size_t kRebuildFrom = 1024;
@@ -179,7 +176,7 @@ FileStatus KeyedTable::deleteRows(std::span<const std::int64_t> rowIds,
   std::vector<std::int64_t> ordered(rowIds.begin(), rowIds.end());
   std::sort(ordered.begin(), ordered.end());
   const FileStatus st = rebuild ? deleteByRebuilding(db, layout_, ordered, afterEach)
-                                : deleteOneByOne(db, open_->erase.get(), ordered, afterEach);
+                                : deleteOneByOne(db, use.erase.get(), ordered, afterEach);
   sqlite::noteTableWrite();
   return st;
 }

@@ -26,8 +26,7 @@ FileStatus KeyedTable::scanKey(
   if (key.index >= layout_.keys.size()) {
     return {FileError::invalidRecordDeclaration, "0", "no such key"};
   }
-  beforeRead();
-  sqlite3* db = open_->connection.db;
+  sqlite3* db = open_->readable().db;
   int rc = SQLITE_OK;
   const sqlite::Statement scan(db, sqlite::TableSchema(layout_).keyScanSql(key.index, leading), rc);
   if (!scan) return sqlite::statusOf(db, rc);
@@ -52,8 +51,7 @@ FileStatus KeyedTable::readRows(std::span<const std::int64_t> ascendingIds,
     if (f >= layout_.fields.size())
       return {FileError::invalidRecordDeclaration, "0", "no such field"};
   }
-  beforeRead();
-  sqlite3* db = open_->connection.db;
+  sqlite3* db = open_->readable().db;
   const sqlite::TableSchema schema(layout_);
   const std::int64_t low = ascendingIds.front();
   const std::int64_t high = ascendingIds.back();
@@ -100,8 +98,7 @@ FileStatus KeyedTable::readRows(std::span<const std::int64_t> ascendingIds,
 
 std::optional<std::uint64_t> KeyedTable::changeCount() {
   if (open_ == nullptr) return std::nullopt;
-  open_->writer.settle();
-  return sqlite::changeCountOf(open_->connection.db);
+  return sqlite::changeCountOf(open_->connected().db);
 }
 
 }  // namespace vc::files

@@ -19,18 +19,12 @@ FileStatus KeyedTable::flush() {
   return open_->writer.end();
 }
 
-void KeyedTable::beforeRead() {
-  if (open_ != nullptr) open_->writer.beforeRead();
-}
-
 std::uint64_t KeyedTable::records() {
   if (open_ == nullptr) return 0;
-  beforeRead();
-  open_->cursor.stopStale();
-  for (TableView* view : views_) {
-    if (view->cursor_) view->cursor_->stopStale();
-  }
-  sqlite3_stmt* st = open_->count.get();
+  const Open::Use use = open_->readable();
+  use.cursor.stopStale();
+  for (TableView* view : views_) view->cursor().stopStale();
+  sqlite3_stmt* st = use.count.get();
   std::uint64_t n = 0;
   if (sqlite3_step(st) == SQLITE_ROW) n = static_cast<std::uint64_t>(sqlite3_column_int64(st, 0));
   sqlite3_reset(st);
@@ -44,21 +38,23 @@ FileError KeyedTable::add() {
 }
 
 FileError KeyedTable::deleteCurrent() {
-  if (open_ == nullptr || !open_->cursor.current()) return error_ = FileError::recordNotAvailable;
+  if (open_ == nullptr || !open_->cursorState().current()) {
+    return error_ = FileError::recordNotAvailable;
+  }
   sqlite::StreamWriter& writer = open_->writer;
   if (writer.active()) {
     if (const FileStatus st = writer.beforeDelete(); !st.ok()) return error_ = st.error;
   }
   stopReads();
-  sqlite3_stmt* st = open_->erase.get();
-  sqlite3_bind_int64(st, 1, *open_->cursor.current());
+  const Open::Use use = open_->connected();
+  sqlite3_stmt* st = use.erase.get();
+  sqlite3_bind_int64(st, 1, *use.cursor.current());
   const int rc = sqlite3_step(st);
   sqlite3_reset(st);
   sqlite::noteTableWrite();
   if (writer.active()) writer.afterDelete();
-  open_->cursor.forgetCurrent();
-  return error_ =
-             rc == SQLITE_DONE ? FileError::none : sqlite::statusOf(open_->connection.db, rc).error;
+  use.cursor.forgetCurrent();
+  return error_ = rc == SQLITE_DONE ? FileError::none : sqlite::statusOf(use.db, rc).error;
 }
 
 void KeyedTable::clearToLowest() {
@@ -66,59 +62,54 @@ void KeyedTable::clearToLowest() {
 }
 
 void KeyedTable::set(KeyId key) {
-  beforeRead();
-  if (open_ != nullptr) open_->cursor.set(key.index);
+  if (open_ != nullptr) open_->readable().cursor.set(key.index);
 }
 
 bool KeyedTable::eof() {
-  beforeRead();
   if (open_ == nullptr) return true;
-  const bool more = open_->cursor.peek();
-  error_ = open_->cursor.lastError();
+  sqlite::KeyCursor& cursor = open_->readable().cursor;
+  const bool more = cursor.peek();
+  error_ = cursor.lastError();
   return !more;
 }
 
 FileError KeyedTable::next() {
-  beforeRead();
-  error_ = open_ == nullptr ? FileError::recordNotAvailable : open_->cursor.next();
+  error_ = open_ == nullptr ? FileError::recordNotAvailable : open_->readable().cursor.next();
   return error_;
 }
 
 bool KeyedTable::bof() {
-  beforeRead();
   if (open_ == nullptr) return true;
-  const bool more = open_->cursor.peekBack();
-  if (open_->cursor.lastError() != FileError::none) error_ = open_->cursor.lastError();
+  sqlite::KeyCursor& cursor = open_->readable().cursor;
+  const bool more = cursor.peekBack();
+  if (cursor.lastError() != FileError::none) error_ = cursor.lastError();
   return !more;
 }
 
 FileError KeyedTable::previous() {
-  beforeRead();
-  error_ = open_ == nullptr ? FileError::recordNotAvailable : open_->cursor.previous();
+  error_ = open_ == nullptr ? FileError::recordNotAvailable : open_->readable().cursor.previous();
   return error_;
 }
 
 void KeyedTable::setOnFirstComponent(KeyId key) {
-  beforeRead();
-  if (open_ != nullptr) open_->cursor.setOnFirstComponent(key.index);
+  if (open_ != nullptr) open_->readable().cursor.setOnFirstComponent(key.index);
 }
 
 CursorPosition KeyedTable::position() const {
-  if (open_ == nullptr || !open_->cursor.order()) return {};
-  return open_->cursor.position();
+  if (open_ == nullptr || !open_->cursorState().order()) return {};
+  return open_->cursorState().position();
 }
 
 void KeyedTable::set(const CursorPosition& position) {
-  beforeRead();
-  if (open_ != nullptr) open_->cursor.setPosition(position);
+  if (open_ != nullptr) open_->readable().cursor.setPosition(position);
 }
 
 FileError KeyedTable::reget(const CursorPosition& position) {
-  beforeRead();
   if (open_ == nullptr) return error_ = FileError::recordNotAvailable;
-  error_ = open_->cursor.reget(position.sequence, position.key);
-  if (error_ == FileError::recordNotAvailable && open_->cursor.lastError() != FileError::none) {
-    error_ = open_->cursor.lastError();
+  sqlite::KeyCursor& cursor = open_->readable().cursor;
+  error_ = cursor.reget(position.sequence, position.key);
+  if (error_ == FileError::recordNotAvailable && cursor.lastError() != FileError::none) {
+    error_ = cursor.lastError();
   }
   return error_;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/files/sqlite/key_cursor.hpp"
+#include "platform/files/sqlite/opening.hpp"
 
 namespace vc::files {
 namespace {
@@ -66,9 +67,8 @@ bool TableView::ready() {
     error_ = FileError::recordNotAvailable;
     return false;
   }
-  // The opening's own changes readable first, and its connection free of the stream's
-  // writes, before a cursor is prepared on it.
-  table_->beforeRead();
+  // The opening's own changes readable first, before the cursor reads or is prepared.
+  (void)table_->open_->readable();
   if (!cursor_->prepared()) {
     const FileStatus st = table_->prepareCursor(*cursor_);
     if (!st.ok()) {
@@ -79,7 +79,13 @@ bool TableView::ready() {
   return true;
 }
 
+sqlite::KeyCursor& TableView::cursor() {
+  if (table_ != nullptr && table_->open_ != nullptr) (void)table_->open_->connected();
+  return *cursor_;
+}
+
 FileError TableView::finish(FileError e) {
+  // Reads no more of the connection: lastError is the cursor's own state.
   if (e == FileError::recordNotAvailable && cursor_->lastError() != FileError::none) {
     e = cursor_->lastError();
   }
@@ -88,59 +94,65 @@ FileError TableView::finish(FileError e) {
 
 void TableView::setOrder(KeyId key) {
   if (table_ == nullptr) return;  // the layout and the buffer went with the table
-  cursor_->toFirst(key.index);
+  cursor().toFirst(key.index);
 }
 
 std::optional<KeyId> TableView::order() const {
+  // The cursor's own state, not the connection's: read without waiting.
   if (const auto k = cursor_->order()) return KeyId{*k};
   return std::nullopt;
 }
 
 void TableView::toFirst() {
   if (table_ == nullptr) return;  // the layout and the buffer went with the table
-  if (const auto k = cursor_->order()) cursor_->toFirst(*k);
+  sqlite::KeyCursor& c = cursor();
+  if (const auto k = c.order()) c.toFirst(*k);
 }
 
 void TableView::toLast() {
   if (table_ == nullptr) return;  // the layout and the buffer went with the table
-  if (const auto k = cursor_->order()) cursor_->toLast(*k);
+  sqlite::KeyCursor& c = cursor();
+  if (const auto k = c.order()) c.toLast(*k);
 }
 
 void TableView::setFromRecord() {
   if (table_ == nullptr) return;  // the layout and the buffer went with the table
-  if (const auto k = cursor_->order()) cursor_->set(*k);
+  sqlite::KeyCursor& c = cursor();
+  if (const auto k = c.order()) c.set(*k);
 }
 
 void TableView::setOnFirstComponent() {
   if (table_ == nullptr) return;  // the layout and the buffer went with the table
-  if (const auto k = cursor_->order()) cursor_->setOnFirstComponent(*k);
+  sqlite::KeyCursor& c = cursor();
+  if (const auto k = c.order()) c.setOnFirstComponent(*k);
 }
 
 void TableView::restore(const CursorPosition& position) {
   if (table_ == nullptr) return;  // the layout and the buffer went with the table
-  cursor_->setPosition(position);
+  cursor().setPosition(position);
 }
 
 FileError TableView::next() {
   if (!ready()) return error_;
-  return finish(cursor_->next());
+  return finish(cursor().next());
 }
 
 FileError TableView::previous() {
   if (!ready()) return error_;
-  return finish(cursor_->previous());
+  return finish(cursor().previous());
 }
 
 FileError TableView::reget(const CursorPosition& position) {
   if (!ready()) return error_;
-  const FileError e = finish(cursor_->reget(position.sequence, position.key));
+  sqlite::KeyCursor& c = cursor();
+  const FileError e = finish(c.reget(position.sequence, position.key));
   if (e == FileError::recordNotAvailable) {
     // Gone: stand at its place, so that the rows around it read on as before.
-    const auto k = cursor_->order();
+    const auto k = c.order();
     if (!k || *k == position.key) {
-      cursor_->setPosition(position);
+      c.setPosition(position);
     } else {
-      cursor_->setPosition({*k, cursor_->keyValueOf(*k), position.sequence});
+      c.setPosition({*k, c.keyValueOf(*k), position.sequence});
     }
   }
   return e;
@@ -152,8 +164,9 @@ CursorPosition TableView::position() const {
 
 double TableView::fractionOf(const CursorPosition& position) {
   if (!ready()) return 0;
-  const auto lo = cursor_->edgeKeyValue(position.key, /*last=*/false);
-  const auto hi = cursor_->edgeKeyValue(position.key, /*last=*/true);
+  sqlite::KeyCursor& c = cursor();
+  const auto lo = c.edgeKeyValue(position.key, /*last=*/false);
+  const auto hi = c.edgeKeyValue(position.key, /*last=*/true);
   if (!lo || !hi) return 0;
   const std::string& v = position.keyValue;
   if (v <= *lo) return 0;
@@ -166,12 +179,13 @@ double TableView::fractionOf(const CursorPosition& position) {
 }
 
 void TableView::setAtFraction(double fraction) {
-  const auto k = cursor_->order();
+  const auto k = cursor_->order();  // the cursor's own state: read without waiting
   if (!k) return;
   if (!(fraction > 0) || !ready()) return toFirst();
   if (fraction >= 1) return toLast();
-  const auto lo = cursor_->edgeKeyValue(*k, /*last=*/false);
-  const auto hi = cursor_->edgeKeyValue(*k, /*last=*/true);
+  sqlite::KeyCursor& c = cursor();
+  const auto lo = c.edgeKeyValue(*k, /*last=*/false);
+  const auto hi = c.edgeKeyValue(*k, /*last=*/true);
   if (!lo || !hi) return toFirst();
   const std::size_t d = firstDifference(*lo, *hi);
   const double low = numberAt(*lo, d);
@@ -187,18 +201,19 @@ void TableView::setAtFraction(double fraction) {
   }
   value += digits;
   value.resize(lo->size(), '\0');
-  cursor_->setPosition({*k, std::move(value), KeyedTable::kBeforeAll});
+  c.setPosition({*k, std::move(value), KeyedTable::kBeforeAll});
 }
 
 bool TableView::empty() {
   if (!ready()) return true;
   if (table_->layout().keys.empty()) return table_->records() == 0;
-  return !cursor_->edgeKeyValue(cursor_->order().value_or(0), /*last=*/false).has_value();
+  sqlite::KeyCursor& c = cursor();
+  return !c.edgeKeyValue(c.order().value_or(0), /*last=*/false).has_value();
 }
 
 void TableView::stop() {
   if (table_ == nullptr) return;  // the layout and the buffer went with the table
-  cursor_->stop();
+  cursor().stop();
 }
 
 }  // namespace vc::files

@@ -91,6 +91,9 @@ class TableView {
   /// Whether the cursor is prepared on the table's current opening (on first use after
   /// each open); false, with error_ set, when the table is closed or gone.
   bool ready();
+  /// The cursor, for anything that may touch the table's connection (a read, or a
+  /// positioning that ends one): waits until the stream's helper is done with it.
+  sqlite::KeyCursor& cursor();
   FileError finish(FileError e);
 
   KeyedTable* table_;

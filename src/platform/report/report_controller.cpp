@@ -48,7 +48,7 @@ ui::Answer ReportController::onWindowEvent() {
   switch (event().kind) {
     case ui::EventKind::openWindow:
       // The window posts its opening once; a report is opened once.
-      if (process_ != nullptr && !reading_ && !closed_ && RESPONSE == kNoResponse)
+      if (process_ != nullptr && !reading_ && !closed_ && RESPONSE == Response::none)
         (void)onReportOpened();
       return ui::Answer::proceed;
     case ui::EventKind::timer:
@@ -68,7 +68,7 @@ ReportOpening ReportController::onReportOpened() {
   // A first read that fails finds nothing to print, as an empty table does.
   if (process_->next() != ReadOutcome::row) {
     if (ERRORS != nullptr) ERRORS->throwFileError(errors::ErrorId::noRecords, {});
-    finish(kRequestCancelled);
+    finish(Response::cancelled);
     return ReportOpening::noRecords;
   }
   report_->open();
@@ -84,11 +84,11 @@ void ReportController::takeTick() {
       case ReadOutcome::row:
         break;
       case ReadOutcome::end:
-        finish(kRequestCompleted);
+        finish(Response::completed);
         return;
       case ReadOutcome::failed:
         reportReadError();
-        finish(kRequestCancelled);
+        finish(Response::cancelled);
         return;
     }
   } while (now() < due);
@@ -107,7 +107,7 @@ void ReportController::reportReadError() {
   ERRORS->throwFileError(errors::ErrorId::readError, info);
 }
 
-void ReportController::finish(std::uint8_t response) {
+void ReportController::finish(Response response) {
   reading_ = false;
   RESPONSE = response;
   // Stopped here, so no tick still to come reads past the last row.
@@ -123,7 +123,7 @@ void ReportController::closeReport() {
   if (report_ == nullptr) return;
   const bool shown = window().isOpen();
   if (shown) window().hide();
-  if (RESPONSE == kRequestCompleted && report_->isOpen()) {
+  if (RESPONSE == Response::completed && report_->isOpen()) {
     const PageSet pages = report_->close();
     const std::string& job = report_->structure().jobName;
     if (SKIPPREVIEW != 0)

@@ -25,9 +25,7 @@
 namespace vc::report {
 
 /// RESPONSE of a report controller: the window controller's answers.
-using ui::kNoResponse;
-using ui::kRequestCancelled;
-using ui::kRequestCompleted;
+using ui::Response;
 
 /// What the report-opening step found.
 enum class ReportOpening { opened, noRecords };
@@ -67,7 +65,7 @@ class ReportController : public ui::WindowController {
   void closeReport();
 
  private:
-  void finish(std::uint8_t response);
+  void finish(Response response);
   void reportReadError();
 
   RecordProcess* process_ = nullptr;

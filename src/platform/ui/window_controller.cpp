@@ -4,10 +4,10 @@ namespace vc::ui {
 
 WindowController::WindowController(Window& window) : window_(window) {}
 
-int WindowController::execute() {
+Response WindowController::execute() {
   if (prepare() == Answer::proceed) eventLoop();
   release();
-  return RESPONSE != kNoResponse ? RESPONSE : kRequestCancelled;
+  return RESPONSE != Response::none ? RESPONSE : Response::cancelled;
 }
 
 void WindowController::eventLoop() {
@@ -130,7 +130,7 @@ void WindowController::addComponent(WindowComponent& component) {
   components_.push_back(&component);
 }
 
-void WindowController::addAction(int control, std::uint8_t response) {
+void WindowController::addAction(int control, Response response) {
   actions_[control] = response;
 }
 

@@ -21,10 +21,9 @@ class ErrorManager;
 
 namespace vc::ui {
 
-/// RESPONSE of a window controller: no answer yet, the request completed, or cancelled.
-inline constexpr std::uint8_t kNoResponse = 0;
-inline constexpr std::uint8_t kRequestCompleted = 1;
-inline constexpr std::uint8_t kRequestCancelled = 2;
+/// RESPONSE of a window controller: no answer yet (0), the request completed (1), or
+/// cancelled (2).
+enum class Response : std::uint8_t { none = 0, completed = 1, cancelled = 2 };
 
 class WindowController {
  public:
@@ -35,7 +34,7 @@ class WindowController {
 
   /// prepare, the event loop when prepare proceeded, release; RESPONSE, or cancelled when
   /// unset.
-  int execute();
+  Response execute();
 
   virtual void eventLoop();
   virtual Answer prepare();
@@ -59,7 +58,7 @@ class WindowController {
   /// Registers a component; it takes part in dispatch, updates, resets and key arming.
   void addComponent(WindowComponent& component);
   /// Pressing `control` sets RESPONSE to `response` and closes the window.
-  void addAction(int control, std::uint8_t response);
+  void addAction(int control, Response response);
 
   /// The event being dispatched.
   const Event& event() const { return event_; }
@@ -70,13 +69,13 @@ class WindowController {
   std::uint8_t FILESOPENED = 0;
   std::uint8_t OPENED = 0;
   std::uint8_t DEAD = 0;
-  std::uint8_t RESPONSE = kNoResponse;
+  Response RESPONSE = Response::none;
 
  private:
   Window& window_;
   Event event_;
   std::vector<WindowComponent*> components_;
-  std::map<int, std::uint8_t> actions_;
+  std::map<int, Response> actions_;
   bool prepared_ = false;
   bool opened_once_ = false;
 };

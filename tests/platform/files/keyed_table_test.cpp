@@ -294,17 +294,6 @@ TEST_F(KeyedTableTest, AnotherProcessAddsWhileThisOneHasTheFileOpen) {
   EXPECT_EQ(table.records(), 4u);
 }
 
-TEST_F(KeyedTableTest, AnotherProcessReadsWhileThisOneStreams) {
-  openCreating();
-  add("A");
-  add("B");
-  ASSERT_TRUE(table.stream().ok());
-  add("C");
-  EXPECT_EQ(Peer({"count"}).finish(), (std::pair<int, std::string>{0, "2\n"}));
-  ASSERT_TRUE(table.flush().ok());
-  EXPECT_EQ(Peer({"count"}).finish(), (std::pair<int, std::string>{0, "3\n"}));
-}
-
 TEST_F(KeyedTableTest, RemoveIsRefusedWhileAnotherProcessHasTheFileOpen) {
   openCreating();
   add("A");

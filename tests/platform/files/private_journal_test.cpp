@@ -30,6 +30,7 @@
 #include "platform/files/keyed_table.hpp"
 #include "platform/files/sqlite/journal_vfs.hpp"
 #include "support/as_nobody.hpp"
+#include "support/plain_sqlite.hpp"
 #include "support/temp_folder.hpp"
 
 namespace vc::files {
@@ -87,9 +88,11 @@ PlainLook lookPlainly(const fs::path& file) {
     }
     sqlite3_finalize(st);
   };
-  one("PRAGMA integrity_check", [&](sqlite3_stmt* st) {
-    out.integrity = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  });
+  if (out.rc == SQLITE_OK) {
+    const vc::testing::IntegrityAnswer check = vc::testing::checkIntegrity(db);
+    out.rc = check.rc;
+    out.integrity = check.text;
+  }
   one("SELECT count(*) FROM rows",
       [&](sqlite3_stmt* st) { out.rows = sqlite3_column_int64(st, 0); });
   one("SELECT count(*) FROM sqlite_master WHERE type='index' AND name LIKE 'rows_%'",
@@ -445,9 +448,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, NoSafeJournalTest, ::testing::ValuesIn(kUnusab
 void runAndKillAfter(const std::function<int()>& body, std::chrono::microseconds delay) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const bool dropped =
-        ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
-    ::_exit(dropped ? body() : 120);
+    ::_exit(vc::testing::becomeNobody() ? body() : 120);
   }
   // A pid of -1 would have the kill below reach every process root may signal.
   ASSERT_GT(pid, 0) << "no child";

@@ -70,13 +70,13 @@ class ReportControllerTest : public ReportTableTest {
   }
 
   /// One run of the controller over the table, as a report procedure makes it.
-  int runReport() {
+  Response runReport() {
     step.init(step_controls::digits | step_controls::upperCase, 3);
     process.init(
         view, relation, window, kPercent, step,
         [this] { return std::string_view(row.NAME, sizeof row.NAME); }, bar);
     process.addSortOrder(files::KeyId{0});
-    controller.addAction(kCancel, kRequestCancelled);
+    controller.addAction(kCancel, Response::cancelled);
     controller.bindReport(process, report, preview);
     controller.ERRORS = &manager;
     controller.openWindow();
@@ -105,7 +105,7 @@ TEST_F(ReportControllerTest, ReadsRowByTickAndPreviewsWithTheWindowHidden) {
   // The first row and its percentage are there before any tick.
   engine.inspect([](ui::Window& w) { EXPECT_EQ(w.control(kPercent).text, "1% Complete"); });
   EXPECT_EQ(controller.prepare(), ui::Answer::proceed);
-  EXPECT_EQ(runReport(), kRequestCompleted);
+  EXPECT_EQ(runReport(), Response::completed);
   EXPECT_EQ(process.reads, 3);
   EXPECT_EQ(process.readsAfterEnd, 0) << "the timer stopped with the last row";
   ASSERT_EQ(output.previews().size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(ReportControllerTest, CancelBetweenTicksShowsNothing) {
   addAll({"A", "B", "C", "D", "E"});
   engine.afterTicks(2).press("CANCEL");
   EXPECT_EQ(controller.prepare(), ui::Answer::proceed);
-  EXPECT_EQ(runReport(), kRequestCancelled);
+  EXPECT_EQ(runReport(), Response::cancelled);
   EXPECT_EQ(process.reads, 3) << "the first row, then one a tick";
   EXPECT_TRUE(output.previews().empty());
   EXPECT_TRUE(output.prints().empty());
@@ -130,7 +130,7 @@ TEST_F(ReportControllerTest, CancelBetweenTicksShowsNothing) {
 TEST_F(ReportControllerTest, ATableWithNoRowsSaysSo) {
   engine.acknowledge();
   EXPECT_EQ(controller.prepare(), ui::Answer::proceed);
-  EXPECT_EQ(runReport(), kRequestCancelled);
+  EXPECT_EQ(runReport(), Response::cancelled);
   ASSERT_EQ(engine.messages().size(), 1u);
   EXPECT_EQ(engine.messages()[0].caption, "No Records");
   EXPECT_EQ(engine.messages()[0].text, "There are no records available to process.");
@@ -142,7 +142,7 @@ TEST_F(ReportControllerTest, AFailedReadAfterTheFirstRowIsNotTheEnd) {
   process.failAfter = 2;
   engine.acknowledge();
   EXPECT_EQ(controller.prepare(), ui::Answer::proceed);
-  EXPECT_EQ(runReport(), kRequestCancelled);
+  EXPECT_EQ(runReport(), Response::cancelled);
   ASSERT_EQ(engine.messages().size(), 1u);
   EXPECT_EQ(engine.messages()[0].caption, "File Access Error");
   EXPECT_EQ(engine.messages()[0].text,

@@ -30,10 +30,10 @@ TEST(FilePickerTest, BuildsTheRequestAndKeepsTheCurrentFolder) {
   picker.CLEARONCANCEL = 1;
 
   engine.chooseFile((other / "a.clw").string()).cancelFile();
-  EXPECT_EQ(picker.askFile(true), (other / "a.clw").string());
+  EXPECT_EQ(picker.askFile(/*keepFolder=*/true), (other / "a.clw").string());
   EXPECT_EQ(picker.DIALOGCANCELLED, 0);
   EXPECT_EQ(fs::current_path(), start);
-  EXPECT_EQ(picker.askFile(true), "");
+  EXPECT_EQ(picker.askFile(/*keepFolder=*/true), "");
   EXPECT_EQ(picker.DIALOGCANCELLED, 1);
 
   ASSERT_EQ(engine.fileDialogs().size(), 2u);
@@ -105,7 +105,7 @@ TEST(FilePickerTest, BlankMaskMeansAllFiles) {
   FilePicker picker(engine);
   picker.init();
   engine.cancelFile();
-  picker.askFile(false);
+  picker.askFile(/*keepFolder=*/false);
   ASSERT_EQ(engine.fileDialogs().size(), 1u);
   EXPECT_EQ(engine.fileDialogs()[0].filters.at(0).first, "All Files");
   EXPECT_EQ(engine.fileDialogs()[0].filters.at(0).second, "*.*");

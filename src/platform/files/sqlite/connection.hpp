@@ -25,7 +25,8 @@ struct Connection {
 /// Opens a connection to the file at path through the journal's file system, and reads
 /// from it once: a change that a killed process left half-done is undone by that read.
 /// A connection that may write needs a journal; without one it is refused with
-/// SQLITE_READONLY. The result is SQLite's code.
+/// SQLITE_READONLY. The path must name no symbolic link (resolveForWrite): one found on
+/// the way is refused. The result is SQLite's code.
 int connect(const std::string& path, bool readOnly, Journal journal, int recoverSeconds,
             Connection& connection);
 
@@ -42,6 +43,14 @@ enum class CacheSize {
 };
 /// Sets the connection's page cache; a refusal only costs speed.
 void useCacheSize(sqlite3* db, CacheSize size);
+
+/// When a commit in write-ahead form copies the log into the file.
+enum class AutoCheckpoint {
+  off,    // never: the caller copies it itself, once, after many commits
+  usual,  // once the log has grown past SQLite's usual size
+};
+/// Sets when the connection's commits copy the log; a refusal only costs speed.
+void useAutoCheckpoint(sqlite3* db, AutoCheckpoint when);
 
 /// The settings every opening's connection takes before its first use, the usual cache
 /// among them; a refusal only costs speed.

@@ -32,9 +32,9 @@ FileStatus KeyCursor::prepare(sqlite3* db) {
     Scan back;
     back.statement = Statement(db, schema.scanBeforeSql(k), rc, /*persistent=*/true);
     if (!back.statement) break;
-    Statement first(db, schema.edgeSql(k, false), rc, /*persistent=*/true);
+    Statement first(db, schema.edgeSql(k, /*last=*/false), rc, /*persistent=*/true);
     if (!first) break;
-    Statement last(db, schema.edgeSql(k, true), rc, /*persistent=*/true);
+    Statement last(db, schema.edgeSql(k, /*last=*/true), rc, /*persistent=*/true);
     if (!last) break;
     forward_.push_back(std::move(ahead));
     backward_.push_back(std::move(back));

@@ -13,6 +13,7 @@
 #include <QSaveFile>
 #include <algorithm>
 
+#include "platform/os/link_rule.hpp"
 #include "platform/report/qt/page_painter.hpp"
 
 namespace vc::report::qt {
@@ -80,8 +81,15 @@ PrintResult failed(std::string reason) {
 
 PrintResult printPdf(const PageSet& pages, PageRange range, const std::string& jobName,
                      const std::string& path) {
-  const QString fileName = QFile::decodeName(QByteArray::fromStdString(path));
-  if (fileName.isEmpty()) return failed("no PDF file was named");
+  if (path.empty()) return failed("no PDF file was named");
+  // The file is written, not a link under its name, unless the link is the user's own or
+  // the superuser's: another user's link might lead to one of the user's own files.
+  const files::WritePath target = files::resolveForWrite(path);
+  if (!target.status.ok()) {
+    return failed("cannot write " + path + " (" +
+                  std::string(files::errorText(target.status.error)) + ")");
+  }
+  const QString fileName = QFile::decodeName(QByteArray::fromStdString(target.path));
   // Written aside and put in place whole, so a failure never leaves half a file.
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly))

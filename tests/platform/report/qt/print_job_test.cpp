@@ -1,6 +1,8 @@
 #include "platform/report/qt/print_job.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -127,6 +129,28 @@ TEST_F(PrintJobTest, AnExistingFileIsReplacedWhole) {
             PrintResult::Outcome::done);
   EXPECT_EQ(pdfPages(path), 2);
   EXPECT_TRUE(std::regex_search(testing::pdfText(path), std::regex("Page\\s+3\\b")));
+}
+
+TEST_F(PrintJobTest, ThePdfGoesThroughNoLinkOfAnotherUsers) {
+  // Run as root, whom no permission stops: only the owner of the link can.
+  const std::filesystem::path notes = folder.path() / "notes";
+  vc::testing::TempFolder::write(notes, "root's notes");
+  ::chmod(notes.c_str(), 0600);
+  const std::string planted = (folder.path() / "planted.pdf").string();
+  const std::string own = (folder.path() / "own.pdf").string();
+  ASSERT_EQ(::symlink(notes.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), 4002, 4002), 0);
+  const PageSet pages = layOut(1);
+  const PrintResult r = qt::printPages(pages, {1, 1}, "job", {PrintTarget::Kind::pdfFile, planted});
+  EXPECT_EQ(r.outcome, PrintResult::Outcome::failed);
+  EXPECT_NE(r.reason.find(planted), std::string::npos) << r.reason;
+  EXPECT_EQ(vc::testing::TempFolder::read(notes), "root's notes");
+  // The user's own link leads to the file that is written, and stays a link.
+  ASSERT_EQ(::symlink("written.pdf", own.c_str()), 0);
+  ASSERT_EQ(qt::printPages(pages, {1, 1}, "job", {PrintTarget::Kind::pdfFile, own}).outcome,
+            PrintResult::Outcome::done);
+  EXPECT_TRUE(std::filesystem::is_symlink(own));
+  EXPECT_EQ(pdfPages((folder.path() / "written.pdf").string()), 1);
 }
 
 TEST_F(PrintJobTest, AMissingPrinterIsAFailure) {

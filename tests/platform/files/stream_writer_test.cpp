@@ -1,7 +1,7 @@
-// STREAM and FLUSH on the keyed table: batches, two processes on one file, a lock that
-// outlasts the wait, a process killed in the middle, and REMOVE against an early opening.
+// STREAM and FLUSH on the keyed table (the stream writer): batches, two processes on one
+// file, a lock that outlasts the wait, a process killed in the middle, and REMOVE against an
+// early opening.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <csignal>
@@ -15,6 +15,8 @@
 #include "keyed_test_table.hpp"
 #include "peer_process.hpp"
 #include "platform/files/keyed_table.hpp"
+#include "platform/files/table_view.hpp"
+#include "support/plain_sqlite.hpp"
 #include "support/temp_folder.hpp"
 
 namespace vc::files {
@@ -35,24 +37,12 @@ std::string label(char letter, std::size_t n) {
   return name;
 }
 
-/// What plain SQLite says of the file: its integrity check, and the rows it holds in the
-/// table proper (rows a stream has only staged do not count).
+/// What plain SQLite's integrity check says of the test file.
 std::string integrity() {
-  sqlite3* db = nullptr;
-  std::string answer = "cannot open";
-  if (sqlite3_open_v2(kTestFile, &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-        sqlite3_step(st) == SQLITE_ROW) {
-      answer = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return answer;
+  return vc::testing::plainIntegrity(kTestFile);
 }
 
-class KeyedTableStreamTest : public ::testing::Test {
+class StreamWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(table.sendOption("Recover=10").ok());
@@ -74,7 +64,7 @@ class KeyedTableStreamTest : public ::testing::Test {
   KeyedTable table{testSpec(), kTestFile, &row};
 };
 
-TEST_F(KeyedTableStreamTest, AStreamIsWrittenInBatchesThatOtherProcessesSee) {
+TEST_F(StreamWriterTest, AStreamIsWrittenInBatchesThatOtherProcessesSee) {
   ASSERT_TRUE(table.stream().ok());
   for (std::size_t i = 0; i < 2 * kBatch + 1; ++i) add(label('R', i));
   // Two whole batches are in the file for everyone; the third waits for FLUSH. The table
@@ -86,7 +76,17 @@ TEST_F(KeyedTableStreamTest, AStreamIsWrittenInBatchesThatOtherProcessesSee) {
   EXPECT_EQ(integrity(), "ok");
 }
 
-TEST_F(KeyedTableStreamTest, ThisOpeningReadsItsOwnStreamedRows) {
+TEST_F(StreamWriterTest, AnotherProcessReadsWhileThisOneStreams) {
+  add("A");
+  add("B");
+  ASSERT_TRUE(table.stream().ok());
+  add("C");
+  EXPECT_EQ(Peer({"count"}).finish(), (std::pair<int, std::string>{0, "2\n"}));
+  ASSERT_TRUE(table.flush().ok());
+  EXPECT_EQ(Peer({"count"}).finish(), (std::pair<int, std::string>{0, "3\n"}));
+}
+
+TEST_F(StreamWriterTest, ThisOpeningReadsItsOwnStreamedRows) {
   add("B");
   ASSERT_TRUE(table.stream().ok());
   add("A");
@@ -98,7 +98,33 @@ TEST_F(KeyedTableStreamTest, ThisOpeningReadsItsOwnStreamedRows) {
   EXPECT_EQ(names(), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
-TEST_F(KeyedTableStreamTest, TwoProcessesAddToOneFileAndNoRowIsLost) {
+TEST_F(StreamWriterTest, AViewPlacedAndReadWhileABatchIsWrittenReadsEveryRowOfTheStream) {
+  TableView view(table);
+  view.setOrder(KeyId{0});
+  ASSERT_TRUE(table.stream().ok());
+  // The row after a full batch lends that batch to the helper; the view is placed and reads
+  // at once, while the helper may still be writing it.
+  for (std::size_t i = 0; i < 2 * kBatch + 1; ++i) add(label('V', i));
+  view.toLast();
+  ASSERT_EQ(view.previous(), FileError::none);
+  EXPECT_EQ(row.name(), label('V', 2 * kBatch));
+  const CursorPosition last = view.position();
+  // Now into the table itself, its rows staged before folded in by the read above.
+  for (std::size_t i = 0; i < kBatch + 1; ++i) add(label('W', i));
+  view.restore(last);
+  ASSERT_EQ(view.next(), FileError::none);
+  EXPECT_EQ(row.name(), label('W', 0));
+  std::size_t read = 0;
+  view.toFirst();
+  while (view.next() == FileError::none) ++read;
+  EXPECT_EQ(view.errorCode(), FileError::recordNotAvailable);
+  EXPECT_EQ(read, 3 * kBatch + 2);
+  ASSERT_TRUE(table.flush().ok());
+  EXPECT_EQ(table.records(), 3 * kBatch + 2);
+  EXPECT_EQ(integrity(), "ok");
+}
+
+TEST_F(StreamWriterTest, TwoProcessesAddToOneFileAndNoRowIsLost) {
   struct Case {
     const char* name;
     std::vector<std::string> peer;
@@ -135,7 +161,7 @@ TEST_F(KeyedTableStreamTest, TwoProcessesAddToOneFileAndNoRowIsLost) {
   }
 }
 
-TEST_F(KeyedTableStreamTest, ABatchThatCannotBeWrittenIsRolledBackAndAnswered) {
+TEST_F(StreamWriterTest, ABatchThatCannotBeWrittenIsRolledBackAndAnswered) {
   add("OLD");
   ASSERT_TRUE(table.sendOption("Recover=1").ok());
   ASSERT_TRUE(table.stream().ok());
@@ -164,7 +190,7 @@ TEST_F(KeyedTableStreamTest, ABatchThatCannotBeWrittenIsRolledBackAndAnswered) {
   EXPECT_EQ(table.records(), 2 + kBatch);
 }
 
-TEST_F(KeyedTableStreamTest, AProcessKilledInAStreamLeavesWholeBatches) {
+TEST_F(StreamWriterTest, AProcessKilledInAStreamLeavesWholeBatches) {
   // A batch is handed to the stream's helper thread when the row after it comes, so a
   // process killed after its k-th ADD has written kBatch * ((k - 1) / kBatch) rows once the
   // helper is through; killed at once, the batch the helper had in hand may be missing,
@@ -220,7 +246,7 @@ TEST_F(KeyedTableStreamTest, AProcessKilledInAStreamLeavesWholeBatches) {
   }
 }
 
-TEST_F(KeyedTableStreamTest, AnOpeningThatBeganBeforeARemoveFindsItsFileGone) {
+TEST_F(StreamWriterTest, AnOpeningThatBeganBeforeARemoveFindsItsFileGone) {
   add("A");
   table.close();
   // The peer has the file but not yet its lock, as an opening has between the two.
