@@ -4,7 +4,7 @@
 // server, plain and with openbox (see CMakeLists.txt).
 #include <gtest/gtest.h>
 
-#include <QString>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -68,8 +68,9 @@ class PlacesTour : public vc::ui::QtEngine {
     ASSERT_NE(widget, nullptr);
     EXPECT_TRUE(vc::testing::waitUntilPlaced(*widget));
     const QPoint at = vc::testing::shownAt(*widget);
-    places[window.structure().title].push_back(
-        QString::asprintf("(%d,%d)", at.x(), at.y()).toStdString());
+    char place[32];
+    std::snprintf(place, sizeof place, "(%d,%d)", at.x(), at.y());
+    places[window.structure().title].push_back(place);
   }
 
   std::string source_;
