@@ -42,8 +42,6 @@ QFont windowFont(const WindowSpec& structure) {
   return makeFont(structure.font, QApplication::font());
 }
 
-}  // namespace
-
 void showByFrame(QWidget& window) {
   // A window's place is kept, saved and restored alike, as its frame's: the corner the
   // user sees and moves. The window system is told so with the place the window gets
@@ -59,6 +57,8 @@ void showByFrame(QWidget& window) {
     handle->setFramePosition(at);
   }
 }
+
+}  // namespace
 
 void raiseAndActivate(QWidget* widget) {
   // The headless platform of the tests cannot stack windows and says so on the console.
@@ -280,6 +280,7 @@ void QtWindow::show() {
   // gone with it and may not be the one the window manager gives it now.
   if (hiddenAt_) widget_->move(*hiddenAt_);
   keepAbove();
+  setWindowTitleExactly(*widget_, widget_->windowTitle());
   showByFrame(*widget_);
   widget_->show();
   raiseAndActivate(widget_.get());
@@ -305,12 +306,6 @@ void QtWindow::setTimer(std::optional<std::chrono::milliseconds> interval) {
 }
 
 void QtWindow::paintNow() {
-  waitExposed();
-  widget_->repaint();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-void QtWindow::waitExposed() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   QWindow* handle = widget_->windowHandle();
   if (handle && !hidden_ && !handle->isExposed() && !widget_->isMinimized()) {
@@ -321,6 +316,8 @@ void QtWindow::waitExposed() {
       QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
   }
+  widget_->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 int QtWindow::listLines(int number) const {

@@ -39,10 +39,6 @@ class WindowWidget : public QDialog {
 /// Brings a top-level widget to the front and gives it the keyboard.
 void raiseAndActivate(QWidget* widget);
 
-/// Tells the window system that `window`'s position is that of its frame, as the toolkit
-/// gives and takes it. Called on a top-level widget just before it shows.
-void showByFrame(QWidget& window);
-
 /// The drivers the engine was given, by kind.
 using ControlKinds = std::map<ControlKind, const ControlKindDriver*>;
 
@@ -97,8 +93,6 @@ class QtWindow : public EngineWindowData, private ControlSite {
   void place(QWidget& widget, const ControlSpec& def);
   void refreshControl(int number);
   void paintNow();
-  /// Waits, a while at most, until the window system has put the shown window up.
-  void waitExposed();
   QPoint centred() const;
   void keepOnScreen();
   /// Names the window it was opened over to the window system as the one it stays above.
