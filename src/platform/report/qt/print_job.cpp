@@ -1,6 +1,10 @@
 #include "platform/report/qt/print_job.hpp"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -30,6 +34,28 @@ QPageLayout layoutOf(const PageSet& pages) {
       QMarginsF(0, 0, 0, 0));
 }
 
+// A long report takes a while to print: meanwhile the busy cursor shows, and the windows
+// are painted again between pages, so that what a dialog just closed leaves on the screen
+// goes at once. Only painting and the window system's own events are handled then: what
+// the user types or clicks waits until the pages are printed.
+class BusyPrinting {
+ public:
+  BusyPrinting() {
+    if (qGuiApp) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    keepPainted();
+  }
+  ~BusyPrinting() {
+    if (qGuiApp) QGuiApplication::restoreOverrideCursor();
+  }
+  BusyPrinting(const BusyPrinting&) = delete;
+  BusyPrinting& operator=(const BusyPrinting&) = delete;
+
+  static void keepPainted() {
+    if (QCoreApplication::instance())
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+};
+
 /// Draws the pages of `range` on a device that `painter` has begun; `newPage` moves the
 /// device on to a fresh sheet.
 template <typename NewPage>
@@ -38,6 +64,7 @@ bool paintRange(QPainter& painter, const PageSet& pages, PageRange range, double
   const int first = std::max(range.first, 1);
   const int last = std::min(range.last, pages.pageCount());
   for (int n = first; n <= last; ++n) {
+    BusyPrinting::keepPainted();
     if (n > first && !newPage()) return false;
     paintPage(painter, pages, pages.pages()[static_cast<std::size_t>(n - 1)], pixelsPerInch);
   }
@@ -116,6 +143,7 @@ PrintResult printPages(const PageSet& pages, PageRange range, const std::string&
                        const PrintTarget& target) {
   if (range.empty() || range.first > pages.pageCount() || range.last < 1)
     return failed("there are no pages to print");
+  const BusyPrinting busy;
   if (target.kind == PrintTarget::Kind::pdfFile)
     return printPdf(pages, range, jobName, target.name);
   return printOnPrinter(pages, range, jobName, target.name);

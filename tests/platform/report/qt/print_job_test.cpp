@@ -4,6 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -163,6 +169,54 @@ TEST_F(PrintJobTest, NoPagesToPrintIsAFailure) {
               PrintResult::Outcome::failed);
   }
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A window that asks to be painted again each time it is, and notes the cursor then.
+class RepaintingWindow : public QWidget {
+ public:
+  bool printing = false;
+  std::vector<Qt::CursorShape> cursorsWhilePrinting;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!printing) return;
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    cursorsWhilePrinting.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+    update();
+  }
+};
+
+// While pages are printed the windows are painted again, under the busy cursor; after the
+// job, whether it printed or failed, the cursor is as it was.
+TEST_F(PrintJobTest, WhilePrintingWindowsArePaintedUnderTheBusyCursor) {
+  const PageSet pages = layOut(400);
+  ASSERT_GT(pages.pageCount(), 3);
+  const struct {
+    const char* name;
+    std::string path;
+    PrintResult::Outcome outcome;
+  } cases[] = {
+      {"printed", (folder.path() / "resumen.pdf").string(), PrintResult::Outcome::done},
+      {"failed", (folder.path() / "no such folder" / "resumen.pdf").string(),
+       PrintResult::Outcome::failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RepaintingWindow window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.printing = true;
+    window.update();
+    const PrintResult result = qt::printPages(pages, {1, pages.pageCount()}, "resumen Report",
+                                              {PrintTarget::Kind::pdfFile, c.path});
+    window.printing = false;
+    EXPECT_EQ(result.outcome, c.outcome) << result.reason;
+    EXPECT_FALSE(window.cursorsWhilePrinting.empty());
+    EXPECT_EQ(window.cursorsWhilePrinting,
+              std::vector<Qt::CursorShape>(window.cursorsWhilePrinting.size(), Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
 }
 
 }  // namespace
