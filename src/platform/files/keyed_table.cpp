@@ -9,14 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/canonical_path.hpp"
+#include "platform/files/sqlite/canonical_path.hpp"
 #include "platform/files/sqlite/connection.hpp"
 #include "platform/files/sqlite/journal_mode.hpp"
 #include "platform/files/sqlite/opening.hpp"
 #include "platform/files/sqlite/private_journal.hpp"
 #include "platform/files/sqlite/sqlite_support.hpp"
+#include "platform/files/sqlite/table_guard.hpp"
 #include "platform/files/sqlite/table_schema.hpp"
-#include "platform/files/table_guard.hpp"
 #include "platform/files/table_view.hpp"
 #include "platform/os/file_name.hpp"
 #include "platform/os/link_rule.hpp"
