@@ -28,7 +28,7 @@
 #include "app_generator.hpp"
 #include "frame/program.hpp"
 #include "globals/globals.hpp"
-#include "platform/files/time_spent.hpp"
+#include "platform/files/sqlite/time_spent.hpp"
 #include "store/store.hpp"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "plain_results_row.hpp"
 #include "platform/browse/browse.hpp"
 #include "platform/browse/table_view_source.hpp"
-#include "platform/files/table_view.hpp"
+#include "platform/files/files.hpp"
 #include "platform/ui/binding.hpp"
 #include "platform/ui/scripted/scripted_engine.hpp"
 #include "platform/ui/window_controller.hpp"

@@ -24,8 +24,7 @@
 #include <string>
 
 #include "plain_results_row.hpp"
-#include "platform/files/relation_base.hpp"
-#include "platform/files/table_view.hpp"
+#include "platform/files/files.hpp"
 #include "platform/report/qt/page_painter.hpp"
 #include "platform/report/report.hpp"
 #include "platform/ui/scripted/scripted_engine.hpp"

@@ -2,8 +2,7 @@
 // second cursor. Each thread has its own copies, attached with cleared buffers.
 #pragma once
 
-#include "platform/files/keyed_table.hpp"
-#include "platform/files/text_file.hpp"
+#include "platform/files/files.hpp"
 #include "store/records.hpp"
 
 namespace vc::store {

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "globals/globals.hpp"
-#include "platform/files/file_access_base.hpp"
-#include "platform/files/relation_base.hpp"
+#include "platform/files/files.hpp"
 #include "platform/text/fixed_text.hpp"
 
 namespace vc::store {

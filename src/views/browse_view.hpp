@@ -3,7 +3,7 @@
 // thread's end when ver_resumen has used it.
 #pragma once
 
-#include "platform/files/table_view.hpp"
+#include "platform/files/files.hpp"
 
 namespace vc::views {
 

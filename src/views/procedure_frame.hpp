@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files/relation_base.hpp"
+#include "platform/files/files.hpp"
 #include "platform/ui/window_controller.hpp"
 
 namespace vc::views {

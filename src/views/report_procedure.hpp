@@ -3,7 +3,7 @@
 // in the print preview, from which the user prints it or leaves it.
 #pragma once
 
-#include "platform/files/table_view.hpp"
+#include "platform/files/files.hpp"
 #include "platform/report/report_structure.hpp"
 #include "platform/ui/window_structure.hpp"
 

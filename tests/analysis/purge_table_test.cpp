@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/fault_points.hpp"
+#include "platform/files/sqlite/fault_points.hpp"
 #include "purge_fixture.hpp"
 #include "store/store.hpp"
 #include "support/as_nobody.hpp"

@@ -22,11 +22,18 @@ inline bool becomeNobody() {
   return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
 }
 
-/// A forked child that has become user and group kNobody and runs body while the test
-/// goes on; body writes what the test should see into its string.
+/// The same for the user and group of number `user`, which need no account.
+inline bool becomeUser(uid_t user) {
+  return ::setgroups(0, nullptr) == 0 && ::setresgid(user, user, user) == 0 &&
+         ::setresuid(user, user, user) == 0;
+}
+
+/// A forked child that has become user and group kNobody (or the user and group of the
+/// number given) and runs body while the test goes on; body writes what the test should
+/// see into its string.
 class NobodyChild {
  public:
-  explicit NobodyChild(const std::function<int(std::string&)>& body) {
+  explicit NobodyChild(const std::function<int(std::string&)>& body, uid_t user = kNobody) {
     int out[2];
     if (::pipe(out) != 0) return;
     pid_ = ::fork();
@@ -34,7 +41,7 @@ class NobodyChild {
       ::close(out[0]);
       std::string report;
       int status = 120;
-      if (becomeNobody()) {
+      if (becomeUser(user)) {
         // Nothing may leave the child but its status: an exception would have it run the
         // rest of the test program as the other user.
         try {
@@ -84,6 +91,13 @@ class NobodyChild {
 /// Runs body in a forked child that has become user and group kNobody and waits for it.
 inline std::pair<int, std::string> runAsNobody(const std::function<int(std::string&)>& body) {
   return NobodyChild(body).finish();
+}
+
+/// Runs body in a forked child that has become the user and group of number `user`
+/// (no account needs to exist for it) and waits for it.
+inline std::pair<int, std::string> runAsUser(uid_t user,
+                                             const std::function<int(std::string&)>& body) {
+  return NobodyChild(body, user).finish();
 }
 
 }  // namespace vc::testing

@@ -13,7 +13,7 @@
 #include "analysis/declaration_parser.hpp"
 #include "analysis/module_queue.hpp"
 #include "globals/globals.hpp"
-#include "platform/files/file_driver.hpp"
+#include "platform/files/files.hpp"
 #include "store/store.hpp"
 #include "support/program_fixture.hpp"
 #include "support/temp_folder.hpp"

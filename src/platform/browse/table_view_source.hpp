@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/browse/browse_source.hpp"
-#include "platform/files/table_view.hpp"
+#include "platform/files/files.hpp"
 
 namespace vc::browse {
 

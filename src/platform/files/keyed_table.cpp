@@ -9,17 +9,18 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/files/canonical_path.hpp"
+#include "platform/files/sqlite/canonical_path.hpp"
 #include "platform/files/sqlite/connection.hpp"
 #include "platform/files/sqlite/database_file.hpp"
 #include "platform/files/sqlite/journal_mode.hpp"
 #include "platform/files/sqlite/opening.hpp"
 #include "platform/files/sqlite/private_journal.hpp"
 #include "platform/files/sqlite/sqlite_support.hpp"
+#include "platform/files/sqlite/table_guard.hpp"
 #include "platform/files/sqlite/table_schema.hpp"
-#include "platform/files/table_guard.hpp"
 #include "platform/files/table_view.hpp"
 #include "platform/os/file_name.hpp"
+#include "platform/os/link_rule.hpp"
 #include "platform/os/os.hpp"
 #include "platform/text/ascii_case.hpp"
 
@@ -30,12 +31,21 @@ using sqlite::Connection;
 using sqlite::Statement;
 using sqlite::TableSchema;
 
-/// The table file under a declaration's name, found as every file is (resolveExistingFile).
-/// It must be a regular file, which is checked before the database engine sees it: the
-/// engine would wait for ever on a FIFO.
+/// The table file under a declaration's name, found as every file is (resolveExistingFile),
+/// with its links resolved (resolveForWrite). It must be a regular file, which is checked before
+/// the database engine sees it: the engine would wait for ever on a FIFO.
 ResolvedName findTableFile(std::string_view name) {
   ResolvedName resolved = resolveExistingFile(name);
-  if (resolved.status.ok()) resolved.status = regularFileStatus(os().stat(resolved.path));
+  if (!resolved.status.ok()) return resolved;
+  // Reached by its name with every link resolved: the database engine keeps its side files
+  // beside the file itself, and each check made here must name the files it uses. Another
+  // user's link is not followed at all, not even to read: an opening that reads may still
+  // write beside the file (the log's index) or in its header (its form).
+  const WritePath target = resolveForWrite(resolved.path);
+  resolved.status = target.status;
+  if (!resolved.status.ok()) return resolved;
+  resolved.path = target.path;
+  resolved.status = regularFileStatus(os().stat(resolved.path));
   return resolved;
 }
 
@@ -153,15 +163,18 @@ FileStatus KeyedTable::open(std::uint8_t openMode) {
 FileStatus KeyedTable::create() {
   const ResolvedName resolved = resolveFileName(fileName_);
   if (!resolved.status.ok()) return resolved.status;
+  // Resolved before anything is made, so that another user's link is refused as such.
+  const WritePath target = resolveForWrite(resolved.path);
+  if (!target.status.ok()) return target.status;
   // Made under the name itself: a link that points nowhere is in the way, and the table
   // is never made at a place the link names.
   if (!resolved.exists || os().stat(resolved.path) == PathKind::missing) {
     if (FileStatus st = os().createNew(resolved.path); !st.ok()) return st;
   }
-  if (FileStatus st = regularFileStatus(os().stat(resolved.path)); !st.ok()) return st;
+  if (FileStatus st = regularFileStatus(os().stat(target.path)); !st.ok()) return st;
   Connection connection;
   const FileStatus st = openConnection(
-      TableSchema(layout_), resolved.path, /*readOnly=*/false, sqlite::journalFor(resolved.path),
+      TableSchema(layout_), target.path, /*readOnly=*/false, sqlite::journalFor(target.path),
       sqlite::FormChange::followTheFile, recoverSeconds_, connection);
   // Keys that need rebuilding are the open's business; the file exists with its table.
   return st.error == FileError::keyFileMustBeRebuilt ? FileStatus{} : st;

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files/fault_points.hpp"
 #include "platform/files/keyed_table.hpp"
 #include "platform/files/sqlite/connection.hpp"
+#include "platform/files/sqlite/fault_points.hpp"
 #include "platform/files/sqlite/opening.hpp"
 #include "platform/files/sqlite/sqlite_support.hpp"
 #include "platform/files/sqlite/table_schema.hpp"

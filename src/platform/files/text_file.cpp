@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/files/time_spent.hpp"
+#include "platform/files/sqlite/time_spent.hpp"
 #include "platform/os/file_name.hpp"
 #include "platform/os/os.hpp"
 #include "platform/text/text_ops.hpp"

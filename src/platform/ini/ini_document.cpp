@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/ini/ini_cache.hpp"
+#include "platform/os/link_rule.hpp"
 #include "platform/os/os.hpp"
 #include "platform/text/ascii_case.hpp"
 
@@ -127,7 +128,8 @@ Replacement replaceFile(const std::filesystem::path& target, const std::string& 
 /// a longer text is taken first, so that a full disk refuses the write before a byte of
 /// the old text has changed.
 bool writeInPlace(const std::filesystem::path& target, const std::string& bytes) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  // The target was resolved: a link that stands there now was put there since.
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -331,13 +333,12 @@ std::string IniDocument::bytes() const {
 
 bool IniDocument::save(const std::filesystem::path& path) const {
   if (path.empty()) return false;
-  std::error_code ec;
-  std::filesystem::path target = path;
-  if (std::filesystem::is_symlink(target, ec)) {
-    // Write the file the link points at, not the link.
-    target = std::filesystem::weakly_canonical(path, ec);
-    if (ec) return false;
-  }
+  // Through a link, the file it points at is written, not the link: a settings file may be
+  // kept elsewhere on purpose. Another user's link is not followed (resolveForWrite), and
+  // the positions are then not kept, as in any other place where they cannot be written.
+  const files::WritePath resolved = files::resolveForWrite(path.string());
+  if (!resolved.status.ok()) return false;
+  const std::filesystem::path target = resolved.path;
   struct stat old {};
   const bool exists = ::stat(target.c_str(), &old) == 0;
   if (!exists && errno != ENOENT) return false;
@@ -345,7 +346,7 @@ bool IniDocument::save(const std::filesystem::path& path) const {
     if (!S_ISREG(old.st_mode)) return false;
     // A file that may not be written stays as it is, even though its folder would let a
     // new file take its place.
-    const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (probe < 0) return false;
     ::close(probe);
   }

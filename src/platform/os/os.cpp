@@ -10,6 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/os/link_rule.hpp"
+
 namespace vc::files {
 namespace {
 
@@ -184,9 +186,13 @@ OsOpen PosixOs::open(const std::string& path, AccessMode mode) {
 }
 
 FileStatus PosixOs::create(const std::string& path) {
-  // Without O_EXCL, so that a link to a missing file makes that file, as any program
-  // writing through the link would; a file that is there already is left as it is.
-  const OsOpen made = openRegular(path, O_WRONLY | O_CREAT, 0666);
+  // A link to a missing file makes that file, as any program writing through the link
+  // would, but only a link that may be followed for a write; a file that is there already
+  // is left as it is. The resolved name is opened without following a link, so that one
+  // put there since is refused rather than followed.
+  const WritePath target = resolveForWrite(path);
+  if (!target.status.ok()) return target.status;
+  const OsOpen made = openRegular(target.path, O_WRONLY | O_CREAT | O_NOFOLLOW, 0666);
   if (made.fd < 0) return made.status;
   ::close(made.fd);
   return {};

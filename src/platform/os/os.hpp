@@ -68,7 +68,9 @@ class Os {
   /// with notARegularFile.
   virtual OsOpen open(const std::string& path, AccessMode mode) = 0;
   /// Creates a new empty file (through a symbolic link that points nowhere, the file it
-  /// names); a regular file that already exists counts as created.
+  /// names, when the link may be followed for a write: resolveForWrite); a regular file
+  /// that already exists counts as created. Another user's link is refused with
+  /// accessDenied, and nothing is made where it points.
   virtual FileStatus create(const std::string& path) = 0;
   /// Creates a new empty file under the name itself, never through a symbolic link: a
   /// link in the way, dangling or not, is refused. A regular file that is already there

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/files/table_view.hpp"
+#include "platform/files/files.hpp"
 #include "platform/report/string_step.hpp"
 
 namespace vc::ui {

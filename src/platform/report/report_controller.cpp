@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/errors/error_manager.hpp"
-#include "platform/files/relation_base.hpp"
+#include "platform/files/files.hpp"
 #include "platform/ui/window.hpp"
 
 namespace vc::report {

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "platform/browse/table_view_source.hpp"
-#include "platform/files/keyed_table.hpp"
-#include "platform/files/table_view.hpp"
+#include "platform/files/files.hpp"
 #include "platform/text/fixed_text.hpp"
 #include "platform/ui/binding.hpp"
 #include "platform/ui/scripted/scripted_engine.hpp"

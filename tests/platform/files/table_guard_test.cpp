@@ -1,7 +1,7 @@
 // An opening's hold on its table file (table_guard.hpp): a removal in this process or
 // another is refused while an opening holds the file, whatever journal it keeps; an
 // opening that a removal overtakes finds the name free and never works on a deleted file.
-#include "platform/files/table_guard.hpp"
+#include "platform/files/sqlite/table_guard.hpp"
 
 #include <gtest/gtest.h>
 

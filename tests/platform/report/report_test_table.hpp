@@ -9,10 +9,7 @@
 
 #include "../files/keyed_test_table.hpp"
 #include "platform/errors/error_manager.hpp"
-#include "platform/files/file_access_base.hpp"
-#include "platform/files/keyed_table.hpp"
-#include "platform/files/relation_base.hpp"
-#include "platform/files/table_view.hpp"
+#include "platform/files/files.hpp"
 #include "platform/ui/scripted/scripted_engine.hpp"
 #include "platform/ui/variable_binding.hpp"
 #include "platform/ui/window.hpp"

@@ -10,7 +10,10 @@ namespace vc::files::sqlite {
 int connect(const std::string& path, bool readOnly, Journal journal, int recoverSeconds,
             Connection& connection) {
   if (!readOnly && journal == Journal::none) return SQLITE_READONLY;
-  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  // The callers name the file with its links resolved (resolveForWrite): a link found
+  // on the way now was put there since, and is refused rather than followed.
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
   int rc = sqlite3_open_v2(path.c_str(), &connection.db, flags, journalVfs());
   if (rc != SQLITE_OK) return rc;
   sqlite3_extended_result_codes(connection.db, 1);

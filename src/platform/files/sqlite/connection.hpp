@@ -25,7 +25,8 @@ struct Connection {
 /// Opens a connection to the file at path through the journal's file system, and reads
 /// from it once: a change that a killed process left half-done is undone by that read.
 /// A connection that may write needs a journal; without one it is refused with
-/// SQLITE_READONLY. The result is SQLite's code.
+/// SQLITE_READONLY. The path must name no symbolic link (resolveForWrite): one found on
+/// the way is refused. The result is SQLite's code.
 int connect(const std::string& path, bool readOnly, Journal journal, int recoverSeconds,
             Connection& connection);
 

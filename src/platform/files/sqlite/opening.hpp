@@ -14,7 +14,7 @@
 #include "platform/files/sqlite/key_cursor.hpp"
 #include "platform/files/sqlite/sqlite_support.hpp"
 #include "platform/files/sqlite/stream_writer.hpp"
-#include "platform/files/table_guard.hpp"
+#include "platform/files/sqlite/table_guard.hpp"
 
 namespace vc::files {
 

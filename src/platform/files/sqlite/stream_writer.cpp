@@ -7,7 +7,7 @@
 #include "platform/files/sqlite/connection.hpp"
 #include "platform/files/sqlite/sqlite_support.hpp"
 #include "platform/files/sqlite/table_schema.hpp"
-#include "platform/files/time_spent.hpp"
+#include "platform/files/sqlite/time_spent.hpp"
 
 namespace vc::files::sqlite {
 

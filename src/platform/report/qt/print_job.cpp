@@ -1,6 +1,10 @@
 #include "platform/report/qt/print_job.hpp"
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -9,6 +13,7 @@
 #include <QSaveFile>
 #include <algorithm>
 
+#include "platform/os/link_rule.hpp"
 #include "platform/report/qt/page_painter.hpp"
 
 namespace vc::report::qt {
@@ -29,6 +34,28 @@ QPageLayout layoutOf(const PageSet& pages) {
       QMarginsF(0, 0, 0, 0));
 }
 
+// A long report takes a while to print: meanwhile the busy cursor shows, and the windows
+// are painted again between pages, so that what a dialog just closed leaves on the screen
+// goes at once. Only painting and the window system's own events are handled then: what
+// the user types or clicks waits until the pages are printed.
+class BusyPrinting {
+ public:
+  BusyPrinting() {
+    if (qGuiApp) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    keepPainted();
+  }
+  ~BusyPrinting() {
+    if (qGuiApp) QGuiApplication::restoreOverrideCursor();
+  }
+  BusyPrinting(const BusyPrinting&) = delete;
+  BusyPrinting& operator=(const BusyPrinting&) = delete;
+
+  static void keepPainted() {
+    if (QCoreApplication::instance())
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+};
+
 /// Draws the pages of `range` on a device that `painter` has begun; `newPage` moves the
 /// device on to a fresh sheet.
 template <typename NewPage>
@@ -37,6 +64,7 @@ bool paintRange(QPainter& painter, const PageSet& pages, PageRange range, double
   const int first = std::max(range.first, 1);
   const int last = std::min(range.last, pages.pageCount());
   for (int n = first; n <= last; ++n) {
+    BusyPrinting::keepPainted();
     if (n > first && !newPage()) return false;
     paintPage(painter, pages, pages.pages()[static_cast<std::size_t>(n - 1)], pixelsPerInch);
   }
@@ -53,8 +81,15 @@ PrintResult failed(std::string reason) {
 
 PrintResult printPdf(const PageSet& pages, PageRange range, const std::string& jobName,
                      const std::string& path) {
-  const QString fileName = QFile::decodeName(QByteArray::fromStdString(path));
-  if (fileName.isEmpty()) return failed("no PDF file was named");
+  if (path.empty()) return failed("no PDF file was named");
+  // The file is written, not a link under its name, unless the link is the user's own or
+  // the superuser's: another user's link might lead to one of the user's own files.
+  const files::WritePath target = files::resolveForWrite(path);
+  if (!target.status.ok()) {
+    return failed("cannot write " + path + " (" +
+                  std::string(files::errorText(target.status.error)) + ")");
+  }
+  const QString fileName = QFile::decodeName(QByteArray::fromStdString(target.path));
   // Written aside and put in place whole, so a failure never leaves half a file.
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly))
@@ -108,6 +143,7 @@ PrintResult printPages(const PageSet& pages, PageRange range, const std::string&
                        const PrintTarget& target) {
   if (range.empty() || range.first > pages.pageCount() || range.last < 1)
     return failed("there are no pages to print");
+  const BusyPrinting busy;
   if (target.kind == PrintTarget::Kind::pdfFile)
     return printPdf(pages, range, jobName, target.name);
   return printOnPrinter(pages, range, jobName, target.name);

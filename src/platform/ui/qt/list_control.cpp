@@ -279,6 +279,13 @@ void ListControl::keyPressEvent(QKeyEvent* event) {
   QTableView::keyPressEvent(event);
 }
 
+QModelIndex ListControl::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+  // The list's items are its rows, chosen whole: Home and End go to the first and the last
+  // of them, as in any list, and not along the columns of the row as in a table.
+  if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+  return QTableView::moveCursor(action, modifiers);
+}
+
 void ListControl::wheelEvent(QWheelEvent* event) {
   if (!byProgram()) return QTableView::wheelEvent(event);
   event->accept();

@@ -42,6 +42,22 @@ QFont windowFont(const WindowSpec& structure) {
   return makeFont(structure.font, QApplication::font());
 }
 
+void showByFrame(QWidget& window) {
+  // A window's place is kept, saved and restored alike, as its frame's: the corner the
+  // user sees and moves. The window system is told so with the place the window gets
+  // before it shows. A window whose native window was made before it was moved (one kept
+  // above another is made early, to name that other; so is one without a title, to clear
+  // its name) would otherwise tell the window system the place of its inside, and each
+  // place restored would open the window a title bar higher than it was left. The native
+  // window takes the widget's size first: a window made before it was sized has another,
+  // and a size that differs at showing would undo the frame's place.
+  if (QWindow* handle = window.windowHandle(); handle && !window.isVisible()) {
+    const QPoint at = window.pos();
+    handle->resize(window.size());
+    handle->setFramePosition(at);
+  }
+}
+
 }  // namespace
 
 void raiseAndActivate(QWidget* widget) {
@@ -89,13 +105,17 @@ QtWindow::QtWindow(Window& window, QtWindow* below, const ControlKinds& kinds)
       keys_(std::make_unique<KeyFilter>(*this)) {
   wanted_ = initialPlacement(window.structure());
   build(kinds);
-  if (below) {
-    // Kept above the window it opened over; the modality keeps input away from it.
-    widget_->winId();
-    below->widget_->winId();
-    if (QWindow* handle = widget_->windowHandle())
-      handle->setTransientParent(below->widget_->windowHandle());
-  }
+  below_ = below;
+  keepAbove();
+}
+
+void QtWindow::keepAbove() {
+  if (!below_) return;
+  // Kept above the window it opened over; the modality keeps input away from it.
+  widget_->winId();
+  below_->widget_->winId();
+  if (QWindow* handle = widget_->windowHandle())
+    handle->setTransientParent(below_->widget_->windowHandle());
 }
 
 // The widgets go before the key filter that watches them.
@@ -224,6 +244,7 @@ void QtWindow::ensureShown() {
   if ((window_.structure().flags & window_flag::resizable) && wanted_.width && wanted_.height)
     widget_->resize(units_.toPixelsX(*wanted_.width), units_.toPixelsY(*wanted_.height));
   keepOnScreen();
+  showByFrame(*widget_);
   if (wanted_.minimized)
     widget_->showMinimized();
   else if (wanted_.maximized)
@@ -243,13 +264,24 @@ void QtWindow::ensureShown() {
 
 void QtWindow::hide() {
   hidden_ = true;
+  // A window not yet shown has no place of its own yet, and its native window, if made,
+  // is one that has never shown.
+  if (shown_) hiddenAt_ = widget_->pos();
   widget_->hide();
+  if (shown_) widget_->releaseNativeWindow();
 }
 
 void QtWindow::show() {
   if (!hidden_) return;
   hidden_ = false;
   if (!shown_) return ensureShown();
+  // Shown again where it was hidden, frame and all, with a native window made anew as
+  // when it first showed: the old one's frame, which the toolkit would reckon with, is
+  // gone with it and may not be the one the window manager gives it now.
+  if (hiddenAt_) widget_->move(*hiddenAt_);
+  keepAbove();
+  setWindowTitleExactly(*widget_, widget_->windowTitle());
+  showByFrame(*widget_);
   widget_->show();
   raiseAndActivate(widget_.get());
 }
@@ -365,6 +397,8 @@ void QtWindow::setPlacement(const Placement& p) {
     state |= Qt::WindowMaximized;
   widget_->setWindowState(state);
   if (!p.minimized && !p.maximized) keepOnScreen();
+  // Placed while hidden: it shows again there.
+  if (hidden_) hiddenAt_ = widget_->pos();
 }
 
 }  // namespace vc::ui::qt

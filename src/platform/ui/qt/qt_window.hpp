@@ -28,6 +28,8 @@ class WindowWidget : public QDialog {
  public:
   using QDialog::QDialog;
   std::function<void()> onCloseRequest;
+  /// Lets go of the hidden widget's native window; it is made anew when the widget shows.
+  void releaseNativeWindow() { destroy(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -93,6 +95,8 @@ class QtWindow : public EngineWindowData, private ControlSite {
   void paintNow();
   QPoint centred() const;
   void keepOnScreen();
+  /// Names the window it was opened over to the window system as the one it stays above.
+  void keepAbove();
 
   Window& window_;
   std::unique_ptr<WindowWidget> widget_;
@@ -104,7 +108,9 @@ class QtWindow : public EngineWindowData, private ControlSite {
   QEventLoop* waiting_ = nullptr;
   bool shown_ = false;
   bool hidden_ = false;
-  Placement wanted_;  // until shown
+  std::optional<QPoint> hiddenAt_;  // the frame's place when it was last hidden
+  QtWindow* below_ = nullptr;       // the window it was opened over, kept below it
+  Placement wanted_;                // until shown
   int pendingFocus_ = 0;
 };
 

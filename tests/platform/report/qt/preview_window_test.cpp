@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCursor>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -14,13 +17,16 @@
 #include <filesystem>
 
 #include "platform/ini/ini_document.hpp"
+#include "platform/report/preview_session.hpp"
 #include "platform/report/qt/print_dialog.hpp"
 #include "platform/report/qt/qt_output.hpp"
 #include "platform/report/report_instance.hpp"
 #include "platform/report/sample_report.hpp"
 #include "platform/settings/settings_store.hpp"
+#include "platform/ui/qt/dialog_units.hpp"
 #include "report_qt_support.hpp"
 #include "support/temp_folder.hpp"
+#include "support/x11_placement.hpp"
 
 namespace vc::report {
 namespace {
@@ -422,6 +428,114 @@ TEST_F(PreviewWindowTest, APlacementSavedAtCloseIsRestoredNextTime) {
   EXPECT_NEAR(second.height(), first.height(), 8);
   EXPECT_NEAR(second.x(), first.x(), 8);
   EXPECT_NEAR(second.y(), first.y(), 8);
+}
+
+std::string text(QPoint p) {
+  return QString::asprintf("(%d,%d)", p.x(), p.y()).toStdString();
+}
+
+// Moves a window's frame to `at`: by the user, through the window manager, where one runs;
+// by the program where none does.
+void moveFrame(QDialog* d, QPoint at) {
+  if (!vc::testing::moveAsTheUserWould(*d, at)) d->move(at);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return vc::testing::shownAt(*d) == at && d->pos() == at; }, 10000));
+}
+
+// The preview and its print dialog open where they were left, moved or not, as the X
+// server shows them once the window manager, if one runs, has framed them.
+TEST_F(PreviewWindowTest, EachOpensAgainWhereItWasLeftFrameAndAll) {
+  std::vector<std::string> previews, dialogs;
+  QPoint previewPut, dialogPut;
+  for (int run = 0; run < 4; ++run) {
+    whenShown(qt::kPreviewName, [&](QDialog* d) {
+      EXPECT_TRUE(vc::testing::waitUntilPlaced(*d));
+      previews.push_back(text(vc::testing::shownAt(*d)));
+      if (run == 1) {
+        const ui::qt::DialogUnits units = ui::qt::DialogUnits::of(d->font());
+        previewPut = {units.exactX(100), units.exactY(80)};
+        moveFrame(d, previewPut);
+      }
+      whenShown(qt::kPrintDialogName, [&](QDialog* p) {
+        EXPECT_TRUE(vc::testing::waitUntilPlaced(*p));
+        dialogs.push_back(text(vc::testing::shownAt(*p)));
+        if (run == 1) {
+          const ui::qt::DialogUnits units = ui::qt::DialogUnits::of(p->font());
+          dialogPut = {units.exactX(300), units.exactY(200)};
+          moveFrame(p, dialogPut);
+        }
+        press(p, "cancel");
+      });
+      press(d, "print");
+      press(d, "close");
+    });
+    output.preview(*pages, "resumen Report", options);
+  }
+  ASSERT_EQ(previews.size(), 4u);
+  ASSERT_EQ(dialogs.size(), 4u);
+  EXPECT_EQ(previews, (std::vector<std::string>{previews[0], previews[0], text(previewPut),
+                                                text(previewPut)}));
+  EXPECT_EQ(dialogs,
+            (std::vector<std::string>{dialogs[0], dialogs[0], text(dialogPut), text(dialogPut)}));
+}
+
+// Notes, each time it is painted, whether the busy cursor shows and which dialogs are up,
+// and asks to be painted again.
+class PaintWatcher : public QWidget {
+ public:
+  struct Seen {
+    bool busy;
+    QStringList dialogs;
+  };
+  std::vector<Seen> seen;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    Seen s{QGuiApplication::overrideCursor() != nullptr &&
+               QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor,
+           {}};
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w) && w->isVisible()) s.dialogs << w->objectName();
+    seen.push_back(s);
+    update();
+  }
+};
+
+class NoMessages : public errors::MessagePresenter {
+ public:
+  int showMessage(const errors::MessageRequest&) override {
+    ADD_FAILURE() << "a message box";
+    return 1;
+  }
+};
+
+// Printed from the preview, the pages go out under the busy cursor, with the windows
+// painted meanwhile and neither the preview nor the print dialog left up.
+TEST_F(PreviewWindowTest, PagesArePrintedWithTheDialogsGoneUnderTheBusyCursor) {
+  const std::string pdf = (folder.path() / "out.pdf").string();
+  PaintWatcher watcher;
+  watcher.resize(100, 60);
+  watcher.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&watcher));
+  whenShown(qt::kPreviewName, [&](QDialog* preview) {
+    whenShown(qt::kPrintDialogName, [&](QDialog* d) {
+      auto* destination = child<QComboBox>(d, "destination");
+      destination->setCurrentIndex(destination->findText("PDF file"));
+      child<QLineEdit>(d, "file")->setText(QString::fromStdString(pdf));
+      press(d, "ok");
+    });
+    press(preview, "print");
+  });
+  NoMessages messages;
+  EXPECT_EQ(runPreview(output, *pages, "resumen Report", options, messages),
+            PreviewOutcome::printed);
+  EXPECT_TRUE(fs::exists(pdf));
+  std::vector<QStringList> dialogsWhileBusy;
+  for (const PaintWatcher::Seen& s : watcher.seen)
+    if (s.busy) dialogsWhileBusy.push_back(s.dialogs);
+  EXPECT_FALSE(dialogsWhileBusy.empty());
+  EXPECT_EQ(dialogsWhileBusy, std::vector<QStringList>(dialogsWhileBusy.size()));
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

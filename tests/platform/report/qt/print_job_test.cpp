@@ -1,7 +1,15 @@
 #include "platform/report/qt/print_job.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -123,6 +131,28 @@ TEST_F(PrintJobTest, AnExistingFileIsReplacedWhole) {
   EXPECT_TRUE(std::regex_search(testing::pdfText(path), std::regex("Page\\s+3\\b")));
 }
 
+TEST_F(PrintJobTest, ThePdfGoesThroughNoLinkOfAnotherUsers) {
+  // Run as root, whom no permission stops: only the owner of the link can.
+  const std::filesystem::path notes = folder.path() / "notes";
+  vc::testing::TempFolder::write(notes, "root's notes");
+  ::chmod(notes.c_str(), 0600);
+  const std::string planted = (folder.path() / "planted.pdf").string();
+  const std::string own = (folder.path() / "own.pdf").string();
+  ASSERT_EQ(::symlink(notes.c_str(), planted.c_str()), 0);
+  ASSERT_EQ(::lchown(planted.c_str(), 4002, 4002), 0);
+  const PageSet pages = layOut(1);
+  const PrintResult r = qt::printPages(pages, {1, 1}, "job", {PrintTarget::Kind::pdfFile, planted});
+  EXPECT_EQ(r.outcome, PrintResult::Outcome::failed);
+  EXPECT_NE(r.reason.find(planted), std::string::npos) << r.reason;
+  EXPECT_EQ(vc::testing::TempFolder::read(notes), "root's notes");
+  // The user's own link leads to the file that is written, and stays a link.
+  ASSERT_EQ(::symlink("written.pdf", own.c_str()), 0);
+  ASSERT_EQ(qt::printPages(pages, {1, 1}, "job", {PrintTarget::Kind::pdfFile, own}).outcome,
+            PrintResult::Outcome::done);
+  EXPECT_TRUE(std::filesystem::is_symlink(own));
+  EXPECT_EQ(pdfPages((folder.path() / "written.pdf").string()), 1);
+}
+
 TEST_F(PrintJobTest, AMissingPrinterIsAFailure) {
   const PageSet pages = layOut(1);
   const PrintResult r =
@@ -139,6 +169,54 @@ TEST_F(PrintJobTest, NoPagesToPrintIsAFailure) {
               PrintResult::Outcome::failed);
   }
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A window that asks to be painted again each time it is, and notes the cursor then.
+class RepaintingWindow : public QWidget {
+ public:
+  bool printing = false;
+  std::vector<Qt::CursorShape> cursorsWhilePrinting;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!printing) return;
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    cursorsWhilePrinting.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+    update();
+  }
+};
+
+// While pages are printed the windows are painted again, under the busy cursor; after the
+// job, whether it printed or failed, the cursor is as it was.
+TEST_F(PrintJobTest, WhilePrintingWindowsArePaintedUnderTheBusyCursor) {
+  const PageSet pages = layOut(400);
+  ASSERT_GT(pages.pageCount(), 3);
+  const struct {
+    const char* name;
+    std::string path;
+    PrintResult::Outcome outcome;
+  } cases[] = {
+      {"printed", (folder.path() / "resumen.pdf").string(), PrintResult::Outcome::done},
+      {"failed", (folder.path() / "no such folder" / "resumen.pdf").string(),
+       PrintResult::Outcome::failed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RepaintingWindow window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.printing = true;
+    window.update();
+    const PrintResult result = qt::printPages(pages, {1, pages.pageCount()}, "resumen Report",
+                                              {PrintTarget::Kind::pdfFile, c.path});
+    window.printing = false;
+    EXPECT_EQ(result.outcome, c.outcome) << result.reason;
+    EXPECT_FALSE(window.cursorsWhilePrinting.empty());
+    EXPECT_EQ(window.cursorsWhilePrinting,
+              std::vector<Qt::CursorShape>(window.cursorsWhilePrinting.size(), Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
 }
 
 }  // namespace

@@ -175,6 +175,39 @@ TEST_F(ListControlTest, SelectionFollowsTheStateBothWays) {
   EXPECT_FALSE(list(window)->selectionModel()->hasSelection());
 }
 
+// Home and End go to the first and the last row, as in any list, with or without Ctrl;
+// the choice reaches the program as the user's.
+TEST_F(ListControlTest, HomeAndEndGoToTheFirstAndTheLastRow) {
+  const WindowSpec structure = analysisSpec();
+  const struct {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int row;
+  } cases[] = {{"Home", Qt::Key_Home, Qt::NoModifier, 1},
+               {"End", Qt::Key_End, Qt::NoModifier, 3},
+               {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, 1},
+               {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window window(structure, engine);
+    window.bind(1, &source);
+    window.control(1).list().selectedRow = 2;
+    window.open();
+    window.display();
+    window.select(1);
+    // The press after the key ends the wait should the key do nothing.
+    QTimer::singleShot(0, [&] {
+      QTest::keyClick(list(window), c.key, c.modifiers);
+      vc::ui::testing::click(window, 3);
+    });
+    const Event e = engine.waitEvent(window);
+    EXPECT_EQ(e.kind, EventKind::newSelection);
+    EXPECT_EQ(window.control(1).list().selectedRow, c.row);
+    EXPECT_EQ(list(window)->currentIndex().row(), c.row - 1);
+  }
+}
+
 TEST_F(ListControlTest, GainingTheFocusChoosesNoRow) {
   const WindowSpec structure = analysisSpec();
   Window window(structure, engine);

@@ -86,5 +86,28 @@ TEST(X11TitleTest, EmptyMessageBoxTitleStaysEmpty) {
   }
 }
 
+// A window without a title keeps none when it is hidden and shown again, as the report's
+// progress window is around its preview.
+TEST(X11TitleTest, AnUntitledWindowStaysUntitledWhenShownAgain) {
+  vc::ui::testing::startApplication();
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+  QtEngine engine;
+  vc::ui::testing::registerAllKinds(engine);
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  ASSERT_NE(x11, nullptr);
+  WindowSpec structure;
+  structure.name = "P25_PROGRESSWINDOW";
+  structure.at = {std::nullopt, std::nullopt, 120, 40};
+  structure.controls = {{1, "OK", ControlKind::button, {10, 10, 50, 14}, "Ok"}};
+  Window window(structure, engine);
+  window.open();
+  window.display();
+  window.hide();
+  window.show();
+  const auto id = static_cast<xcb_window_t>(widgetOf(window)->winId());
+  EXPECT_EQ(property(x11->connection(), id, "WM_NAME"), "");
+  EXPECT_EQ(property(x11->connection(), id, "_NET_WM_NAME"), "");
+}
+
 }  // namespace
 }  // namespace vc::ui

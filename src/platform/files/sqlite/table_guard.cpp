@@ -1,4 +1,4 @@
-#include "platform/files/table_guard.hpp"
+#include "platform/files/sqlite/table_guard.hpp"
 
 #include <map>
 #include <mutex>

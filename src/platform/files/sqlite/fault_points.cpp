@@ -1,4 +1,4 @@
-#include "platform/files/fault_points.hpp"
+#include "platform/files/sqlite/fault_points.hpp"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "platform/files/canonical_path.hpp"
+#include "platform/files/sqlite/canonical_path.hpp"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "platform/files/time_spent.hpp"
+#include "platform/files/sqlite/time_spent.hpp"
 
 namespace vc::files {
 namespace {
