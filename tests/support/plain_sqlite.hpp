@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace vc::testing {
@@ -45,6 +46,15 @@ inline std::string plainIntegrity(const std::filesystem::path& path) {
   }
   sqlite3_close(db);
   return answer;
+}
+
+/// The two version bytes of the file's header (offsets 18 and 19): "1 1" for a file in
+/// rollback form, "2 2" for one in write-ahead form; "none" when the file is shorter.
+inline std::string headerVersions(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char bytes[20] = {};
+  if (!in.read(bytes, sizeof bytes)) return "none";
+  return std::to_string(bytes[18]) + " " + std::to_string(bytes[19]);
 }
 
 }  // namespace vc::testing

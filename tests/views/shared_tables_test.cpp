@@ -19,6 +19,7 @@
 #include "platform/report/scripted/scripted_output.hpp"
 #include "store/store.hpp"
 #include "support/as_nobody.hpp"
+#include "support/plain_sqlite.hpp"
 #include "support/temp_folder.hpp"
 #include "views/ver_resumen.hpp"
 #include "whole_analysis.hpp"
@@ -241,6 +242,108 @@ TEST_F(SharedTableTest, AReadOnlyTableInAFolderTheUserCannotChangeIsReadAfterThe
             "VENTAS 1 1\n");
   EXPECT_EQ(namesIn(app), before);
   EXPECT_EQ(rowsIn(app / "resumen.dat"), 2);
+}
+
+/// The owner's rows, `rows` of them, committed by a plain SQLite client of the owner's in
+/// write-ahead form, and left in the log beside the table: the client ends without copying
+/// its log into the file, as a program killed in the middle of its work leaves it. With
+/// `fileInLogForm`, the file says so in its header before those rows come; without, its
+/// header still says rollback form, as it does until the log is first copied into it.
+void ownerLeavesRowsInTheLog(const fs::path& table, int rows, bool fileInLogForm) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(table.c_str(), &db), SQLITE_OK);
+  const auto run = [&](const std::string& sql) {
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(db);
+  };
+  run("PRAGMA journal_mode=WAL");
+  if (fileInLogForm) run("PRAGMA wal_checkpoint(TRUNCATE)");
+  run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+      std::to_string(rows) +
+      ") INSERT INTO resumen(MODULO, NOMBRE, TIPO, MODO, EXTERNAL, DIFERENTE, key_MODULO, "
+      "key_NOMBRE) SELECT 'OWNER', 'GLO:' || i, 'LONG', '', 0, 0, 'OWNER', 'GLO:' || i FROM n");
+  EXPECT_EQ(sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  ASSERT_TRUE(fs::exists(table.string() + "-wal"));
+  ASSERT_TRUE(fs::exists(table.string() + "-shm"));
+}
+
+/// What a plain SQLite client reads of the table: its integrity check and its owner's rows.
+std::string soundnessOf(const fs::path& table) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open_v2(table.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    out = vc::testing::checkIntegrity(db).text + " ";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM resumen WHERE MODULO = 'OWNER'", -1, &st,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+      out += std::to_string(sqlite3_column_int(st, 0)) + " ";
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+struct LeftLogCase {
+  const char* name;
+  bool fileInLogForm;  // the header said write-ahead form before the owner's rows
+  bool logWritable;    // the log and its index may be written by the other user
+};
+
+TEST_F(SharedTableTest, ALogTheOwnerLeftBesideTheTableNeverEndsTheOtherUsersAnalyses) {
+  const LeftLogCase cases[] = {
+      {"the header in rollback form, the log writable", false, true},
+      {"the header in write-ahead form, the log writable", true, true},
+      {"the header in write-ahead form, the log only readable", true, false},
+  };
+  constexpr int kOwnersRows = 300;
+  for (const LeftLogCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* f : {"resumen.dat", "resumen.dat-wal", "resumen.dat-shm"}) fs::remove(f);
+    ::chmod(app.c_str(), 0755);
+    ASSERT_NO_FATAL_FAILURE(firstAnalysis());
+    ::chmod("resumen.dat", 0666);
+    ASSERT_NO_FATAL_FAILURE(
+        ownerLeavesRowsInTheLog(app / "resumen.dat", kOwnersRows, c.fileInLogForm));
+    if (!c.logWritable) {
+      ::chmod("resumen.dat-wal", 0644);
+      ::chmod("resumen.dat-shm", 0644);
+    }
+    const std::string owners = "ok " + std::to_string(kOwnersRows) + " ";
+    int rows = 2 + kOwnersRows;
+    for (int run = 1; run <= 2; ++run) {
+      SCOPED_TRACE("analysis " + std::to_string(run) + " by the other user");
+      const auto [status, report] = analysisAsNobody(c.logWritable ? 0 : 2, true);
+      EXPECT_EQ(status, 0);
+      if (c.logWritable) {
+        EXPECT_EQ(report, "VENTAS 1 1\n");
+        rows += 2;
+      } else {
+        EXPECT_EQ(report,
+                  "Access Denied: Could not get write access to resumen.dat so trying read-only.\n"
+                  "File Access Error: File resumen.dat could not be written.  Error: Access "
+                  "Denied (5).\nVENTAS 1 1\n");
+      }
+      EXPECT_EQ(soundnessOf(app / "resumen.dat"), owners);
+      EXPECT_EQ(rowsIn(app / "resumen.dat"), rows);
+      // A log beside the file is always the file's own, which it says in its header.
+      if (fs::exists("resumen.dat-wal") && (c.fileInLogForm || c.logWritable)) {
+        EXPECT_EQ(vc::testing::headerVersions(app / "resumen.dat"), "2 2");
+      }
+    }
+    // The owner's next analysis finds the table as it was left, and takes it back to a
+    // plain file without side files.
+    ::chmod(app.c_str(), 0755);
+    const Analysis owner = analyse(mainSource(), 0, true);
+    EXPECT_TRUE(owner.messages.empty());
+    EXPECT_EQ(owner.list, std::vector<std::string>{"VENTAS 1 1"});
+    EXPECT_EQ(soundnessOf(app / "resumen.dat"), "ok 0 ");
+    EXPECT_EQ(rowsIn(app / "resumen.dat"), 2);
+    EXPECT_EQ(vc::testing::headerVersions(app / "resumen.dat"), "1 1");
+    EXPECT_FALSE(fs::exists("resumen.dat-wal"));
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/files/sqlite/canonical_path.hpp"
 #include "platform/files/sqlite/connection.hpp"
+#include "platform/files/sqlite/database_file.hpp"
 #include "platform/files/sqlite/journal_mode.hpp"
 #include "platform/files/sqlite/opening.hpp"
 #include "platform/files/sqlite/private_journal.hpp"
@@ -85,7 +86,7 @@ void foldLeftOverStream(const TableSchema& schema, sqlite3* db) {
 
 /// The side files the database engine may keep beside a file.
 std::vector<std::string> sideFilesOf(const std::string& path) {
-  return {path + "-wal", path + "-shm", path + "-journal"};
+  return {sqlite::logOf(path), sqlite::logIndexOf(path), sqlite::journalBeside(path)};
 }
 
 }  // namespace
@@ -200,10 +201,11 @@ void KeyedTable::leaveWriteAheadLogIfLast() {
     return;
   }
   // The last opening anywhere leaves the file a plain one with no side files, so that a
-  // user who may only read it, in a folder where no log could be made, can open it. Not
-  // examined: an opening that came meanwhile keeps the log, and a later close ends it.
+  // user who may only read it, in a folder where no log could be made, can open it; one
+  // that may not delete the log leaves it beside the file, emptied. Not examined: an
+  // opening that came meanwhile keeps the log, and a later close ends it.
   stopReads();
-  (void)sqlite::endWriteAheadLog(db);
+  (void)sqlite::endWriteAheadLog(db, open_->canonical);
 }
 
 FileStatus KeyedTable::sendOption(std::string_view option) {

@@ -125,6 +125,11 @@ FileStatus FaultInjectingOs::remove(const std::string& path) {
   return real_.remove(path);
 }
 
+bool FaultInjectingOs::mayRemove(const std::string& path) {
+  if (injected(Call::remove, path) != FileError::none) return false;
+  return real_.mayRemove(path);
+}
+
 bool FaultInjectingOs::canChangeFolder(const std::string& folder) {
   if (injected(Call::changeFolder, folder) != FileError::none) return false;
   return real_.canChangeFolder(folder);

@@ -66,6 +66,7 @@ class FaultInjectingOs : public Os {
   bool canChangeFolder(const std::string& folder) override;
   std::optional<std::vector<std::string>> listFolder(const std::string& folder) override;
   FileStatus remove(const std::string& path) override;
+  bool mayRemove(const std::string& path) override;
   FileStatus holdShared(int fd, std::chrono::milliseconds wait) override;
   bool heldByOthers(int fd) override;
   std::optional<FileStamp> stampIfStillNamed(int fd, const std::string& path) override {

@@ -91,12 +91,6 @@ FileStamp stampOf(const struct stat& st) {
                    static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
-std::string folderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 /// Whether this user may delete the entry `entry` (as lstat saw it) from folder: the
 /// folder may be written and entered, and where the folder lets only owners delete
 /// (its sticky bit), the user owns the entry or the folder, or is the superuser.
@@ -135,6 +129,12 @@ FileStatus deleteSideFiles(const std::vector<std::string>& sideFiles) {
 }
 
 }  // namespace
+
+std::string folderOf(std::string_view path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
 
 bool settledBefore(const FileStamp& stamp, std::chrono::system_clock::time_point moment) {
   // Well over the coarse clock's tick, which is a few milliseconds.
@@ -295,6 +295,12 @@ std::optional<std::vector<std::string>> PosixOs::listFolder(const std::string& f
 FileStatus PosixOs::remove(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return statusFromErrno(errno);
   return {};
+}
+
+bool PosixOs::mayRemove(const std::string& path) {
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0) return errno == ENOENT;
+  return mayDelete(folderOf(path), entry);
 }
 
 FileStatus PosixOs::holdShared(int fd, std::chrono::milliseconds wait) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/file_error.hpp"
@@ -42,6 +43,10 @@ bool settledBefore(const FileStamp& stamp, std::chrono::system_clock::time_point
 /// The longest path the system takes, terminator included: a name this long or longer
 /// can only be a cut one, and is never opened.
 inline constexpr std::size_t kLongestPath = 4096;
+
+/// The folder a path names its entry in: "." for a bare name, "/" for an entry of the
+/// root; the path up to its last '/' otherwise.
+std::string folderOf(std::string_view path);
 
 /// The answer for a name that stands for something other than a regular file: a folder
 /// says so; a pipe, a device or a socket is never opened, since reading one can wait for
@@ -93,6 +98,10 @@ class Os {
   /// The names in a folder ("." and ".." left out); nothing when it cannot be read.
   virtual std::optional<std::vector<std::string>> listFolder(const std::string& folder) = 0;
   virtual FileStatus remove(const std::string& path) = 0;
+  /// Whether this user may delete the entry at path, if it stands: its folder may be
+  /// changed and, where the folder lets only owners delete, the user owns the entry or
+  /// the folder. True when nothing stands there.
+  virtual bool mayRemove(const std::string& path) = 0;
   // An opening's hold on a file, which keeps a removal anywhere from deleting it. It is a
   // lock of the file's open description, on a byte the database engine never locks, so
   // it is neither taken over by the engine's own locks nor dropped when the process
@@ -137,6 +146,7 @@ class PosixOs : public Os {
   bool canChangeFolder(const std::string& folder) override;
   std::optional<std::vector<std::string>> listFolder(const std::string& folder) override;
   FileStatus remove(const std::string& path) override;
+  bool mayRemove(const std::string& path) override;
   FileStatus holdShared(int fd, std::chrono::milliseconds wait) override;
   bool heldByOthers(int fd) override;
   std::optional<FileStamp> stampIfStillNamed(int fd, const std::string& path) override;

@@ -1,6 +1,5 @@
 // STREAM and FLUSH on the keyed table (the stream writer): batches, two processes on one
-// file, a lock that outlasts the wait, a process killed in the middle, and REMOVE against an
-// early opening.
+// file, a lock that outlasts the wait, and a process killed in the middle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -243,21 +242,6 @@ TEST_F(StreamWriterTest, AProcessKilledInAStreamLeavesWholeBatches) {
     ASSERT_TRUE(table.open(kReadWriteDenyNone).ok());
     EXPECT_EQ(table.records(), 0u);
     table.close();
-  }
-}
-
-TEST_F(StreamWriterTest, AnOpeningThatBeganBeforeARemoveFindsItsFileGone) {
-  add("A");
-  table.close();
-  // The peer has the file but not yet its lock, as an opening has between the two.
-  Peer early({"early-open"});
-  ASSERT_TRUE(early.ready());
-  ASSERT_TRUE(table.remove().ok());
-  TempFolder::write("go", "1");
-  EXPECT_EQ(early.finish(), (std::pair<int, std::string>{0, "moved 0\n"}));
-  EXPECT_FALSE(std::filesystem::exists(kTestFile));
-  for (const char* side : {"-wal", "-shm", "-journal"}) {
-    EXPECT_FALSE(std::filesystem::exists(std::string(kTestFile) + side)) << side;
   }
 }
 

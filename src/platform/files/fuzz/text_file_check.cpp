@@ -43,6 +43,7 @@ class MemoryOs : public Os {
     return std::vector<std::string>{};
   }
   FileStatus remove(const std::string&) override { return {}; }
+  bool mayRemove(const std::string&) override { return false; }
   FileStatus holdShared(int, std::chrono::milliseconds) override { return {}; }
   bool heldByOthers(int) override { return false; }
   std::optional<FileStamp> stampIfStillNamed(int, const std::string&) override {

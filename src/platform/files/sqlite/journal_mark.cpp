@@ -11,7 +11,12 @@ namespace vc::files::sqlite {
 namespace {
 
 constexpr unsigned char kMarkedVersion = 0xFF;
-constexpr std::array<unsigned char, 4> kTag = {'v', 'c', 'j', '1'};
+constexpr std::array<unsigned char, kMarkTagSize> kTag = {'v', 'c', 'j', '1'};
+
+/// The byte of the span at a header offset.
+unsigned char at(const Span& span, int offset) {
+  return span[static_cast<std::size_t>(offset - kSpanBegin)];
+}
 
 }  // namespace
 
@@ -33,21 +38,27 @@ std::uint32_t thisUser() {
 }
 
 std::optional<std::uint32_t> markedBy(const Span& span) {
-  const auto at = [&](int offset) { return span[static_cast<std::size_t>(offset - kSpanBegin)]; };
-  if (at(18) != kMarkedVersion || at(19) != kMarkedVersion) return std::nullopt;
-  for (std::size_t i = 0; i < kTag.size(); ++i) {
-    if (at(76 + static_cast<int>(i)) != kTag[i]) return std::nullopt;
+  if (at(span, kWriteVersionAt) != kMarkedVersion || at(span, kReadVersionAt) != kMarkedVersion) {
+    return std::nullopt;
   }
-  return (std::uint32_t{at(72)} << 24) | (std::uint32_t{at(73)} << 16) |
-         (std::uint32_t{at(74)} << 8) | std::uint32_t{at(75)};
+  for (std::size_t i = 0; i < kTag.size(); ++i) {
+    if (at(span, kMarkTagAt + static_cast<int>(i)) != kTag[i]) return std::nullopt;
+  }
+  std::uint32_t user = 0;
+  for (int i = 0; i < 4; ++i) user = (user << 8) | at(span, kMarkUserAt + i);
+  return user;
+}
+
+bool spanInWriteAheadForm(const Span& span) {
+  return inWriteAheadForm(at(span, kWriteVersionAt), at(span, kReadVersionAt));
 }
 
 void overlay(unsigned char* buffer, int amount, sqlite3_int64 offset, const Own& own, Own* keep) {
   for (std::size_t i = 0; i < kMarkBytes.size(); ++i) {
-    const sqlite3_int64 at = kMarkBytes[i] - offset;
-    if (at < 0 || at >= amount) continue;
-    if (keep != nullptr) (*keep)[i] = buffer[at];
-    buffer[at] = own[i];
+    const sqlite3_int64 byte = kMarkBytes[i] - offset;
+    if (byte < 0 || byte >= amount) continue;
+    if (keep != nullptr) (*keep)[i] = buffer[byte];
+    buffer[byte] = own[i];
   }
 }
 

@@ -4,25 +4,12 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/files/sqlite/database_file.hpp"
 #include "platform/files/sqlite/private_journal.hpp"
 #include "platform/files/sqlite/sqlite_support.hpp"
 #include "platform/os/os.hpp"
 
 namespace vc::files::sqlite {
-namespace {
-
-// The database header: a 16-byte magic text, then at offsets 18 and 19 the versions that
-// write and read the file, 2 for write-ahead logging and 1 for a plain file.
-constexpr char kMagic[] = "SQLite format 3";
-constexpr std::size_t kVersionsOffset = 18;
-
-std::string folderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 Journal journalFor(const std::string& path) {
   // SQLite keeps its side files beside the file a link leads to, so that folder counts.
@@ -31,7 +18,15 @@ Journal journalFor(const std::string& path) {
     real = resolved;
     std::free(resolved);
   }
-  if (os().canChangeFolder(folderOf(real))) return Journal::writeAheadLog;
+  Os& seam = os();
+  if (seam.stat(logOf(real)) != PathKind::missing) {
+    // Replaying the log is the only way to the changes it holds, and only an opening
+    // that can also write its index may add to it; the others may read it.
+    const bool writable = seam.checkAccess(logOf(real), AccessMode::readWrite).ok() &&
+                          seam.checkAccess(logIndexOf(real), AccessMode::readWrite).ok();
+    return writable ? Journal::writeAheadLog : Journal::none;
+  }
+  if (seam.canChangeFolder(folderOf(real))) return Journal::writeAheadLog;
   const std::optional<FileIdentity> identity = identityOf(real);
   if (!identity || !privateJournalPath(*identity, /*create=*/true)) return Journal::none;
   return Journal::privateRollback;
@@ -39,16 +34,19 @@ Journal journalFor(const std::string& path) {
 
 FileStatus leaveWriteAheadMode(const std::string& path) {
   Os& seam = os();
-  if (seam.stat(path + "-wal") != PathKind::missing) return {};  // its log holds changes
+  if (seam.stat(logOf(path)) != PathKind::missing) return {};  // its log holds changes
   const OsOpen opened = seam.open(path, AccessMode::readWrite);
   if (opened.fd < 0) return opened.status;
-  char header[20] = {};
+  char header[kReadVersionAt + 1] = {};
   FileStatus status;
   const long got = seam.read(opened.fd, header, sizeof header, 0);
-  if (got == static_cast<long>(sizeof header) && std::memcmp(header, kMagic, sizeof kMagic) == 0 &&
-      header[kVersionsOffset] == 2 && header[kVersionsOffset + 1] == 2) {
-    const char plain[2] = {1, 1};
-    status = seam.writeDurably(opened.fd, plain, sizeof plain, kVersionsOffset);
+  if (got == static_cast<long>(sizeof header) &&
+      std::memcmp(header, kHeaderMagic, sizeof kHeaderMagic) == 0 &&
+      inWriteAheadForm(static_cast<unsigned char>(header[kWriteVersionAt]),
+                       static_cast<unsigned char>(header[kReadVersionAt]))) {
+    const char plain[2] = {static_cast<char>(kRollbackVersion),
+                           static_cast<char>(kRollbackVersion)};
+    status = seam.writeDurably(opened.fd, plain, sizeof plain, kWriteVersionAt);
   }
   seam.close(opened.fd);
   return status;
@@ -70,6 +68,12 @@ bool keptWithTheLog(sqlite3* db) {
 int useJournal(sqlite3* db, Journal journal, FormChange change) {
   if (journal == Journal::none) return SQLITE_READONLY;
   if (journal == Journal::privateRollback) {
+    // A log came beside the file after its journal was chosen (its owner's program was
+    // stopped meanwhile). It holds changes of the file's own, and leaving it would mean
+    // deleting it, which this user may not: the file is a plain one with a stale log
+    // beside it if the deletion fails. Refused as a file in use; the next opening finds
+    // the log and works with it.
+    if (keptWithTheLog(db)) return SQLITE_BUSY;
     // The journal is deleted at each commit, so that one found later always belongs to a
     // change that did not end; each commit is forced to disk, journal first.
     if (const int rc = exec(db, "PRAGMA journal_mode=DELETE"); rc != SQLITE_OK) return rc;
@@ -89,9 +93,13 @@ int useJournal(sqlite3* db, Journal journal, FormChange change) {
   return exec(db, "PRAGMA synchronous=NORMAL");
 }
 
-int endWriteAheadLog(sqlite3* db) {
+int endWriteAheadLog(sqlite3* db, const std::string& path) {
   sqlite3_busy_timeout(db, 0);
-  return exec(db, "PRAGMA journal_mode=DELETE");
+  Os& seam = os();
+  if (seam.mayRemove(logOf(path)) && seam.mayRemove(logIndexOf(path))) {
+    return exec(db, "PRAGMA journal_mode=DELETE");
+  }
+  return exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
 }  // namespace vc::files::sqlite

@@ -15,9 +15,11 @@ namespace vc::files::sqlite {
 
 enum class Journal { writeAheadLog, privateRollback, none };
 
-/// The journal for a file at path: the log when its folder can be changed; else the
-/// private rollback journal when this user's journal folder is usable and the file has a
-/// birth time to tie its journal to; else none.
+/// The journal for a file at path. A log that stands beside the file holds changes that
+/// are the file's own, and every opening reads the file through it: then the log, when
+/// this user may write it and its index, else none. Without one: the log when the file's
+/// folder can be changed; else the private rollback journal when this user's journal
+/// folder is usable and the file has a birth time to tie its journal to; else none.
 Journal journalFor(const std::string& path);
 
 /// A file last written with write-ahead logging says so in its header, and cannot be
@@ -35,9 +37,12 @@ enum class FormChange { allowed, followTheFile };
 /// the log's files in this folder, and would no longer read a file that took to the log.
 int useJournal(sqlite3* db, Journal journal, FormChange change);
 
-/// Ends write-ahead logging on a connection about to close whose file no other opening has
-/// open: the log is copied into the file, which becomes a plain one without side files.
-/// Waits for no lock; the result is SQLite's code.
-int endWriteAheadLog(sqlite3* db);
+/// Ends write-ahead logging on a connection about to close whose file (at path) no other
+/// opening has open: the log is copied into the file, which becomes a plain one without
+/// side files. Where this user may not delete the log's files, the file stays in
+/// write-ahead form, with every change copied into it and the log emptied: a plain file
+/// with a log beside it would have every later opening read that log as the newer
+/// state of its pages. Waits for no lock; the result is SQLite's code.
+int endWriteAheadLog(sqlite3* db, const std::string& path);
 
 }  // namespace vc::files::sqlite
