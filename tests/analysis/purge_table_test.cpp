@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/sqlite/fault_points.hpp"
+#include "platform/files/test_hooks.hpp"
 #include "purge_fixture.hpp"
 #include "store/store.hpp"
 #include "support/as_nobody.hpp"

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/files/sqlite/journal_vfs.hpp"
+#include "platform/files/test_hooks.hpp"
 #include "support/plain_sqlite.hpp"
 
 namespace vc::testing {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "globals/globals.hpp"
-#include "platform/files/sqlite/fault_points.hpp"
+#include "platform/files/test_hooks.hpp"
 #include "store/store.hpp"
 #include "support/program_fixture.hpp"
 #include "support/resumen_rows.hpp"

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/test_hooks.hpp"
 #include "platform/os/fault_injecting_os.hpp"
 #include "private_folder_fixture.hpp"
 

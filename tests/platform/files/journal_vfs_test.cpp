@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files/test_hooks.hpp"
 #include "private_folder_fixture.hpp"
 
 namespace vc::files {

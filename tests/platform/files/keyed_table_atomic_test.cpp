@@ -8,7 +8,7 @@
 #include "keyed_test_reads.hpp"
 #include "keyed_test_table.hpp"
 #include "platform/files/keyed_table.hpp"
-#include "platform/files/sqlite/fault_points.hpp"
+#include "platform/files/test_hooks.hpp"
 #include "support/temp_folder.hpp"
 
 namespace vc::files {

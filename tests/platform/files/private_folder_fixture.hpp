@@ -26,6 +26,7 @@
 #include "platform/files/keyed_table.hpp"
 #include "platform/files/sqlite/journal_vfs.hpp"
 #include "platform/files/sqlite/private_journal.hpp"
+#include "platform/files/test_hooks.hpp"
 #include "support/as_nobody.hpp"
 #include "support/plain_sqlite.hpp"
 #include "support/temp_folder.hpp"

@@ -5,17 +5,13 @@
 
 #include <cstdint>
 
+#include "platform/files/test_hooks.hpp"
 #include "platform/os/file_error.hpp"
 
 namespace vc::files {
 
-enum class FaultPoint { deleteRow, commit };
+// Tests arrange the refusals through refuseAt and clearFaults (test_hooks.hpp).
 
-/// The nth time from now (1 = the next) that point is reached, it fails with error, in
-/// this process; any earlier arrangement for the point is replaced.
-void refuseAt(FaultPoint point, std::uint64_t nth, FileError error);
-/// Drops every arrangement.
-void clearFaults();
 /// For the driver: counts one arrival at point and answers the arranged error, if due.
 FileError faultAt(FaultPoint point);
 

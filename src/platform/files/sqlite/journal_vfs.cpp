@@ -35,6 +35,7 @@
 #include "platform/files/sqlite/database_handle.hpp"
 #include "platform/files/sqlite/open_files.hpp"
 #include "platform/files/sqlite/private_journal.hpp"
+#include "platform/files/test_hooks.hpp"
 
 namespace vc::files::sqlite {
 namespace {

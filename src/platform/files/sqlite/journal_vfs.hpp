@@ -12,22 +12,7 @@ namespace vc::files::sqlite {
 /// The name to open connections with; registers the file system on first use.
 const char* journalVfs();
 
-/// The moments of a change written with a private journal, in their order, for tests
-/// that stop a process at each of them.
-enum class JournalMoment {
-  firstWrite,   // the first write to the file in a change, before anything is written
-  marked,       // the mark is in the file and forced to disk
-  pageWritten,  // a write to the file is done
-  journalGone,  // the lock leaves EXCLUSIVE, before the mark is looked at
-  cleared,      // the mark is gone from the file and that is forced to disk
-};
-
-/// For tests: forwards to `below` (itself over the system's file system) instead of the
-/// system's own, or to the system's own again for nullptr. False, and nothing changed, when
-/// below's file handles would not fit.
-bool putLayerBelowForTests(sqlite3_vfs* below);
-
-/// For tests: called at each moment in this process (nullptr: nothing is called).
-void setJournalProbeForTests(void (*probe)(JournalMoment));
+// Its hooks for tests (a layer below it, a probe at each moment of a change) are in
+// platform/files/test_hooks.hpp.
 
 }  // namespace vc::files::sqlite

@@ -67,6 +67,7 @@
 
 #include "platform/files/sqlite/journal_vfs.hpp"
 #include "platform/files/sqlite/private_journal.hpp"
+#include "platform/files/test_hooks.hpp"
 
 namespace vc::files::sqlite {
 namespace {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <mutex>
 
+#include "platform/files/test_hooks.hpp"
+
 namespace vc::files::sqlite {
 namespace {
 

@@ -41,8 +41,4 @@ JournalPresence privateJournalPresence(const FileIdentity& file);
 /// ever replayed onto another file. Nothing happens when there is none.
 void forgetPrivateJournal(const FileIdentity& file);
 
-/// For tests: the journal folder to use instead of /var/tmp/varcompass-<euid>; nothing
-/// restores that one.
-void setPrivateJournalFolderForTests(std::optional<std::string> folder);
-
 }  // namespace vc::files::sqlite
