@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "keyed_table_fixture.hpp"
 #include "keyed_test_table.hpp"
 #include "platform/files/keyed_table.hpp"
 #include "support/temp_folder.hpp"
@@ -49,17 +50,13 @@ inline std::string errorName(FileError e) {
 inline const std::string kNotAvailable = errorName(FileError::recordNotAvailable);
 
 /// A table of the test layout, open, with rows the test adds.
-class KeyedReadFixture : public ::testing::Test {
+class KeyedReadFixture : public KeyedTableFixture {
  protected:
   KeyedReadFixture() {
     (void)table.create();
     EXPECT_TRUE(table.open(kReadWriteDenyNone).ok());
   }
 
-  void add(const std::string& name, int flag = 0, const std::string& info = "") {
-    row.set(name, flag, info);
-    ASSERT_EQ(table.add(), FileError::none);
-  }
   void addAll(const std::vector<std::string>& names) {
     for (const auto& n : names) add(n);
   }
@@ -86,10 +83,6 @@ class KeyedReadFixture : public ::testing::Test {
     (void)table.create();
     ASSERT_TRUE(table.open(kReadWriteDenyNone).ok());
   }
-
-  vc::testing::TempFolder folder;
-  TestRow row{};
-  KeyedTable table{testSpec(), kTestFile, &row};
 };
 
 /// A layout with two keys, for orders changed under a saved position: by name, and by
