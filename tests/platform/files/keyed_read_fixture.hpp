@@ -19,31 +19,10 @@ using Names = std::vector<std::string>;
 
 inline constexpr KeyId kByName{0};
 
-/// The name of a read's answer, for the tables of expected reads.
+/// A read's answer as the file layer words it, with its number: for the tables of
+/// expected reads.
 inline std::string errorName(FileError e) {
-  switch (e) {
-    case FileError::none:
-      return "none";
-    case FileError::fileNotFound:
-      return "fileNotFound";
-    case FileError::pathNotFound:
-      return "pathNotFound";
-    case FileError::accessDenied:
-      return "accessDenied";
-    case FileError::recordNotAvailable:
-      return "recordNotAvailable";
-    case FileError::invalidFilename:
-      return "invalidFilename";
-    case FileError::keyFileMustBeRebuilt:
-      return "keyFileMustBeRebuilt";
-    case FileError::invalidRecordDeclaration:
-      return "invalidRecordDeclaration";
-    case FileError::fileAlreadyOpen:
-      return "fileAlreadyOpen";
-    case FileError::fileSystemError:
-      return "fileSystemError";
-  }
-  return "error " + std::to_string(static_cast<int>(e));
+  return std::string(errorText(e)) + " (" + std::to_string(static_cast<int>(e)) + ")";
 }
 
 /// What a read answers when no row is there to read.
@@ -85,15 +64,11 @@ class KeyedReadFixture : public KeyedTableFixture {
   }
 };
 
-/// A layout with two keys, for orders changed under a saved position: by name, and by
-/// info then name.
+/// The test layout with two other keys, for orders changed under a saved position: by
+/// name, and by info then name.
 inline const TableSpec& twoKeySpec() {
-  static const TableSpec layout{"rows",
-                                sizeof(TestRow),
-                                {{"NAME", 0, 8, FieldKind::text},
-                                 {"FLAG", 8, 1, FieldKind::byte},
-                                 {"INFO", 9, 4, FieldKind::text}},
-                                {{"byname", {0, 1}}, {"byinfo", {2, 0}}}};
+  static const TableSpec layout{
+      "rows", sizeof(TestRow), testSpec().fields, {{"byname", {0, 1}}, {"byinfo", {2, 0}}}};
   return layout;
 }
 
