@@ -9,7 +9,7 @@ namespace vc::analysis {
 using vc::text::find;
 using vc::text::substring;
 
-void folderOf(std::string_view path, SourceFolder& folder) {
+void sourceFolderOf(std::string_view path, SourceFolder& folder) {
   folder.clear();
   const std::string_view name = vc::text::clip(path);
   const std::size_t last = name.find_last_of("\\/");
@@ -17,7 +17,7 @@ void folderOf(std::string_view path, SourceFolder& folder) {
 }
 
 void collectModules(ModuleQueue& moduleQueue, SourceFolder& sourceFolder) {
-  folderOf(globals::NOMBREARCHIVO1.view(), sourceFolder);
+  sourceFolderOf(globals::NOMBREARCHIVO1.view(), sourceFolder);
 
   auto& archivo1 = vc::store::archivo1();
   auto& AR1 = vc::store::AR1;

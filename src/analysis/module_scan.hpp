@@ -15,9 +15,9 @@ namespace vc::analysis {
 /// chosen name itself can hold cannot occur, so it always fits whole.
 using SourceFolder = vc::globals::FileNameText;
 
-/// The folder part of `path` (without trailing blanks) up to and including its last
-/// separator; blank when it has none.
-void folderOf(std::string_view path, SourceFolder& folder);
+/// The source folder of a file named Windows-style: the part of `path` (without trailing
+/// blanks) up to and including its last separator; blank when it has none.
+void sourceFolderOf(std::string_view path, SourceFolder& folder);
 
 /// Sets `sourceFolder` from NOMBREARCHIVO1, reads archivo1 (open on it) from its first
 /// line, and appends one entry per module named after the first line holding "MAP",

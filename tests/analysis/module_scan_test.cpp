@@ -114,7 +114,7 @@ TEST(ModuleScanTest, FolderEndsAtTheLastSeparator) {
     SCOPED_TRACE(path);
     SourceFolder got;
     got = "junk";
-    folderOf(path, got);
+    sourceFolderOf(path, got);
     EXPECT_EQ(got.clipped(), folder);
   }
 }

@@ -21,6 +21,7 @@
 #include "store/store.hpp"
 #include "support/as_nobody.hpp"
 #include "support/plain_sqlite.hpp"
+#include "support/write_lock_holder.hpp"
 
 namespace vc::analysis {
 namespace {
@@ -278,27 +279,11 @@ TEST_F(PurgeTableTest, APassWaitsForAnotherProcesssWriteLockOnlyUpToItsWait) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(afresh(kExample));
     close();
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t peer = ::fork();
-    if (peer == 0) {
-      sqlite3* db = nullptr;
-      if (sqlite3_open("resumen.dat", &db) != SQLITE_OK) ::_exit(3);
-      if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(4);
-      (void)!::write(ready[1], "r", 1);
-      ::usleep(static_cast<useconds_t>(c.heldMs) * 1000);
-      sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-      sqlite3_close(db);
-      ::_exit(0);
-    }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    vc::testing::WriteLockHolder peer("resumen.dat", std::chrono::milliseconds(c.heldMs));
+    ASSERT_TRUE(peer.locked());
     open();
     const PurgeOutcome outcome = purge({}, /*lockWait=*/std::chrono::seconds(1));
-    int status = 0;
-    ::waitpid(peer, &status, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    peer.waitForEnd();
     EXPECT_EQ(outcome.ok(), c.purged);
     if (c.purged) {
       EXPECT_EQ(rowsBy(ResumenFile::indnom), exampleWithout({1, 2, 3}));

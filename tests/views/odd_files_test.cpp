@@ -23,6 +23,7 @@
 #include "support/as_nobody.hpp"
 #include "support/program_fixture.hpp"
 #include "support/temp_folder.hpp"
+#include "support/write_lock_holder.hpp"
 #include "views/analysis_window.hpp"
 #include "whole_analysis.hpp"
 
@@ -304,31 +305,15 @@ TEST(OddFilesTest, ATableHeldPastTheWaitIsToldAndKeptWhole) {
   store::resumenRelation->open();
   (void)store::resumen().sendOption("Recover=1");  // a short wait; always answers none
   // Another process takes the table's write lock and keeps it past the wait.
-  int ready[2];
-  int done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    sqlite3* db = nullptr;
-    char byte = 0;
-    const bool locked = sqlite3_open("resumen.dat", &db) == SQLITE_OK &&
-                        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    (void)!::write(ready[1], locked ? "1" : "0", 1);
-    (void)!::read(done[0], &byte, 1);
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ASSERT_EQ(byte, '1');
+  vc::testing::WriteLockHolder holder("resumen.dat");
+  ASSERT_TRUE(holder.locked());
   program.engine.acknowledge();
   analysis::ModuleQueue queue;
   queue.TAB1.NOMBRE = "VENTAS";
   queue.add();
   analysis::SourceFolder sourceFolder;
   analysis::parseAllModules(queue, sourceFolder);
-  (void)!::write(done[1], "1", 1);
-  ::waitpid(holder, nullptr, 0);
+  holder.release();
   ASSERT_EQ(program.engine.messages().size(), 1u);
   EXPECT_EQ(program.engine.messages()[0].caption, "File Access Error");
   EXPECT_EQ(program.engine.messages()[0].text,

@@ -5,7 +5,6 @@
 // 4001, since root ignores permissions; root makes the folders and gives the links to
 // their owners (lchown).
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "support/as_nobody.hpp"
+#include "support/meeting_point.hpp"
 #include "support/temp_folder.hpp"
 #include "whole_analysis.hpp"
 
@@ -202,21 +202,15 @@ TEST_F(PlantedLinksTest, AMissingModuleSourceIsNotMadeWhereAnotherUsersLinkPoint
 TEST_F(PlantedLinksTest, APurgeAfterALinkWasPlantedUnderTheOpenTablesNameLeavesItsTarget) {
   // The owner of the folder puts the link in the table's place while the user's analysis
   // window has the table open; then the user purges.
-  int ready[2];
-  int go[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
+  vc::testing::MeetingPoint meeting;
+  ASSERT_TRUE(meeting.made());
   vc::testing::NobodyChild purging(
       [&](std::string& out) {
         if (::chdir(app.c_str()) != 0) return 121;
         try {
           const Analysis a = analyse(mainSource(), 0, true, [&](vc::ui::ScriptedEngine& e) {
             e.press("DETALLES")
-                .inspect([&](vc::ui::Window&) {
-                  char byte = 0;
-                  (void)!::write(ready[1], "r", 1);
-                  (void)!::read(go[0], &byte, 1);
-                })
+                .inspect([&](vc::ui::Window&) { meeting.arriveAndWait(); })
                 .press("DEPURAR")
                 .acknowledge()
                 .press("OKBUTTON");
@@ -229,21 +223,12 @@ TEST_F(PlantedLinksTest, APurgeAfterALinkWasPlantedUnderTheOpenTablesNameLeavesI
         }
       },
       kUser);
-  // Only the child keeps these ends, so that a child that ends early is seen at once;
-  // and the child sees this end close if the test stops early.
-  ::close(ready[1]);
-  ::close(go[0]);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } readyEnd{ready[0]}, goEnd{go[1]};
-  ::signal(SIGPIPE, SIG_IGN);
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const auto test = meeting.testSide();
+  ASSERT_TRUE(test.childArrived());
   fs::remove(app / "resumen.dat");
   plant(home / "resumen.dat", "resumen.dat");
   const auto homeBefore = filesUnder(home);
-  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  ASSERT_TRUE(test.letGo());
   const auto [status, report] = purging.finish();
   // The purge is refused: the name no longer names the file that the opening holds, and
   // the link under it is not followed.

@@ -3,10 +3,8 @@
 #include "views/purge_results.hpp"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "store/store.hpp"
 #include "support/program_fixture.hpp"
 #include "support/resumen_rows.hpp"
+#include "support/write_lock_holder.hpp"
 #include "views/window_styles.hpp"
 
 namespace vc::views {
@@ -125,28 +124,13 @@ TEST(PurgeResultsTest, APassWaitsForALockAsLongAsResumensLockRecoverTime) {
   ASSERT_EQ(vc::store::resumenRelation->open(), vc::errors::Severity::benign);
   vc::store::resumenAccess->lockRecover = 1;  // after the first use, which sets it to 10
   vc::testing::addResumenRows({{"A", "LONG"}, {"B", "LONG"}, {"B", "LONG"}});
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t peer = ::fork();
-  if (peer == 0) {
-    sqlite3* db = nullptr;
-    const bool locked = sqlite3_open("resumen.dat", &db) == SQLITE_OK &&
-                        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    (void)!::write(ready[1], locked ? "1" : "0", 1);
-    ::sleep(3);
-    ::_exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-  ASSERT_EQ(byte, '1');
+  vc::testing::WriteLockHolder peer("resumen.dat", std::chrono::seconds(3));
+  ASSERT_TRUE(peer.locked());
   program.engine.acknowledge();
 
   Window window(twoButtons(), *globals::windowEngine);
   purgeResults({window, [] {}, kReporte, kDepurar});
-  int status = 0;
-  ::waitpid(peer, &status, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  peer.waitForEnd();
 
   EXPECT_EQ(vc::store::resumen().records(), 3u);
   std::vector<std::string> shown;

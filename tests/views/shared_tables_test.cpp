@@ -4,7 +4,6 @@
 // the user who may not change the folder are as uid 65534 in a child process, since root
 // ignores permissions.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "platform/report/scripted/scripted_output.hpp"
 #include "store/store.hpp"
 #include "support/as_nobody.hpp"
+#include "support/meeting_point.hpp"
 #include "support/plain_sqlite.hpp"
 #include "support/temp_folder.hpp"
 #include "views/ver_resumen.hpp"
@@ -158,19 +158,15 @@ TEST_F(SharedTableTest, ABrowseOfAUserWhoCannotChangeTheFolderKeepsItsTable) {
   ASSERT_NO_FATAL_FAILURE(firstAnalysis());
   ::chmod("resumen.dat", 0666);
   ::chmod(app.c_str(), 0755);
-  int ready[2];
-  int go[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
+  vc::testing::MeetingPoint meeting;
+  ASSERT_TRUE(meeting.made());
   vc::testing::NobodyChild browsing([&](std::string& out) {
     if (::chdir(app.c_str()) != 0) return 121;
     const Analysis a = analyse(mainSource(), 0, true, [&](ScriptedEngine& e) {
       e.press("DETALLES")
           .inspect([&](Window&) {
             out += "browsed " + std::to_string(store::resumen().records()) + "\n";
-            char byte = 0;
-            (void)!::write(ready[1], "r", 1);
-            (void)!::read(go[0], &byte, 1);
+            meeting.arriveAndWait();
             // The owner's opening kept the file as this one found it, so it still reads.
             out += "then " + std::to_string(store::resumen().records()) + "\n";
           })
@@ -179,21 +175,12 @@ TEST_F(SharedTableTest, ABrowseOfAUserWhoCannotChangeTheFolderKeepsItsTable) {
     out += lines(a.messages) + lines(a.list);
     return a.status;
   });
-  // Only the child keeps these ends, so that a child that ends early is seen at once;
-  // and the child sees this end close if the test stops early.
-  ::close(ready[1]);
-  ::close(go[0]);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } readyEnd{ready[0]}, goEnd{go[1]};
-  ::signal(SIGPIPE, SIG_IGN);
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  const auto test = meeting.testSide();
+  ASSERT_TRUE(test.childArrived());
   // Meanwhile the owner of the folder analyses the application again: its REMOVE fails,
   // so its rows are added to those the browse shows.
   const Analysis owner = analyse(mainSource(), 0, true);
-  (void)!::write(go[1], "g", 1);
+  (void)test.letGo();
   const auto [status, report] = browsing.finish();
   EXPECT_TRUE(owner.messages.empty());
   EXPECT_EQ(owner.list, std::vector<std::string>{"VENTAS 1 1"});

@@ -28,7 +28,7 @@ struct WritePath {
 };
 
 /// Resolves path for a write as this process's effective user, under mayFollowLink.
-/// Whatever is written afterwards goes to the answer's path, never through the original
+/// Whatever is written afterwards goes to the answer's path, never through the given
 /// name, so that every piece of work on the file (its side files included) names one
 /// file. A part that cannot be looked at (a folder that may not be entered) is kept as
 /// written: the write that follows fails on it as it would have.

@@ -23,6 +23,7 @@
 #include "platform/files/test_hooks.hpp"
 #include "platform/os/fault_injecting_os.hpp"
 #include "private_folder_fixture.hpp"
+#include "support/meeting_point.hpp"
 
 namespace vc::files {
 namespace {
@@ -122,19 +123,15 @@ void ownerChangesInTheLog(const fs::path& file, const char* sql) {
 TEST_F(JournalModeTest, ALogThatComesAfterTheJournalWasChosenIsNeverLeft) {
   makeMaster(20000, Work::purge);
   freshTable();
-  int asked[2], made[2];
-  ASSERT_EQ(::pipe(asked), 0);
-  ASSERT_EQ(::pipe(made), 0);
+  // The child waits at the point while the owner changes the table in the log.
+  vc::testing::MeetingPoint meeting;
+  ASSERT_TRUE(meeting.made());
   vc::testing::NobodyChild other([&](std::string& out) {
     if (::chdir(app.c_str()) != 0) return 121;
     sqlite::setPrivateJournalFolderForTests(journals.string());
     FaultInjectingOs seam;
     // Asked once the opening has looked for a log beside the file and found none.
-    seam.beforeNext(FaultInjectingOs::Call::changeFolder, "app", [&] {
-      char byte = 0;
-      (void)!::write(asked[1], "a", 1);
-      (void)!::read(made[0], &byte, 1);
-    });
+    seam.beforeNext(FaultInjectingOs::Call::changeFolder, "app", [&] { meeting.arriveAndWait(); });
     const ScopedOs installed(seam);
     TestRow row{};
     KeyedTable opening(testSpec(), kTestFile, &row);
@@ -145,12 +142,10 @@ TEST_F(JournalModeTest, ALogThatComesAfterTheJournalWasChosenIsNeverLeft) {
     out += std::to_string(opening.records());
     return 0;
   });
-  for (const int end : {asked[1], made[0]}) ::close(end);
-  char byte = 0;
-  ASSERT_EQ(::read(asked[0], &byte, 1), 1);
+  const auto test = meeting.testSide();
+  ASSERT_TRUE(test.childArrived());
   ASSERT_NO_FATAL_FAILURE(ownerChangesInTheLog(table(), "DELETE FROM rows WHERE seq <= 10"));
-  (void)!::write(made[1], "m", 1);
-  for (const int end : {asked[0], made[1]}) ::close(end);
+  (void)test.letGo();
   const auto [status, report] = other.finish();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(report, "5 2 2 0 19990");
@@ -175,13 +170,13 @@ TEST_P(SharedLogTest, AnotherUserWritesWhileTheOwnerHoldsTheLog) {
   makeMaster(20000, Work::purge);
   freshTable();
   fs::current_path(app);
-  // Pipes between the two: the owner has worked; the other user has worked; go on. The
-  // child is forked before the owner opens the table, so that it shares none of the
-  // owner's descriptors.
-  int owned[2], ready[2], go[2];
+  // Pipes between the two: the owner has worked; the other user has worked, and waits
+  // to go on. The child is forked before the owner opens the table, so that it shares
+  // none of the owner's descriptors.
+  int owned[2];
   ASSERT_EQ(::pipe(owned), 0);
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(go), 0);
+  vc::testing::MeetingPoint meeting;
+  ASSERT_TRUE(meeting.made());
   vc::testing::NobodyChild other([&](std::string& out) {
     char byte = 0;
     if (::read(owned[0], &byte, 1) != 1) return 1;
@@ -199,15 +194,15 @@ TEST_P(SharedLogTest, AnotherUserWritesWhileTheOwnerHoldsTheLog) {
     }
     if (!table.flush().ok()) return 4;
     out += " " + std::to_string(table.records());
-    (void)!::write(ready[1], "r", 1);
-    (void)!::read(go[0], &byte, 1);
+    meeting.arriveAndWait();
     return 0;
   });
-  for (const int end : {owned[0], ready[1], go[0]}) ::close(end);
+  ::close(owned[0]);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
-  } ownedEnd{owned[1]}, readyEnd{ready[0]}, goEnd{go[1]};
+  } ownedEnd{owned[1]};
+  const auto test = meeting.testSide();
   std::optional<KeyedTable> owner;
   TestRow row{};
   owner.emplace(testSpec(), kTestFile, &row);
@@ -216,11 +211,10 @@ TEST_P(SharedLogTest, AnotherUserWritesWhileTheOwnerHoldsTheLog) {
   ASSERT_TRUE(owner->commitAtomic().ok());
   ASSERT_TRUE(fs::exists(table().string() + "-wal"));
   (void)!::write(owned[1], "o", 1);
-  char byte = 0;
-  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_TRUE(test.childArrived());
   EXPECT_EQ(owner->records(), 15000u);
   if (GetParam().ownerClosesFirst) owner.reset();
-  (void)!::write(go[1], "g", 1);
+  (void)test.letGo();
   const auto [status, report] = other.finish();
   EXPECT_EQ(status, 0);
   EXPECT_EQ(report, "0 15000");

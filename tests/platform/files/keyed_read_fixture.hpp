@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "keyed_table_fixture.hpp"
 #include "keyed_test_table.hpp"
 #include "platform/files/keyed_table.hpp"
 #include "support/temp_folder.hpp"
@@ -18,48 +19,23 @@ using Names = std::vector<std::string>;
 
 inline constexpr KeyId kByName{0};
 
-/// The name of a read's answer, for the tables of expected reads.
+/// A read's answer as the file layer words it, with its number: for the tables of
+/// expected reads.
 inline std::string errorName(FileError e) {
-  switch (e) {
-    case FileError::none:
-      return "none";
-    case FileError::fileNotFound:
-      return "fileNotFound";
-    case FileError::pathNotFound:
-      return "pathNotFound";
-    case FileError::accessDenied:
-      return "accessDenied";
-    case FileError::recordNotAvailable:
-      return "recordNotAvailable";
-    case FileError::invalidFilename:
-      return "invalidFilename";
-    case FileError::keyFileMustBeRebuilt:
-      return "keyFileMustBeRebuilt";
-    case FileError::invalidRecordDeclaration:
-      return "invalidRecordDeclaration";
-    case FileError::fileAlreadyOpen:
-      return "fileAlreadyOpen";
-    case FileError::fileSystemError:
-      return "fileSystemError";
-  }
-  return "error " + std::to_string(static_cast<int>(e));
+  return std::string(errorText(e)) + " (" + std::to_string(static_cast<int>(e)) + ")";
 }
 
 /// What a read answers when no row is there to read.
 inline const std::string kNotAvailable = errorName(FileError::recordNotAvailable);
 
 /// A table of the test layout, open, with rows the test adds.
-class KeyedReadFixture : public ::testing::Test {
+class KeyedReadFixture : public KeyedTableFixture {
  protected:
   KeyedReadFixture() {
     (void)table.create();
     EXPECT_TRUE(table.open(kReadWriteDenyNone).ok());
   }
 
-  void add(const std::string& name, int flag = 0, const std::string& info = "") {
-    row.set(name, flag, info);
-    ASSERT_EQ(table.add(), FileError::none);
-  }
   void addAll(const std::vector<std::string>& names) {
     for (const auto& n : names) add(n);
   }
@@ -86,21 +62,13 @@ class KeyedReadFixture : public ::testing::Test {
     (void)table.create();
     ASSERT_TRUE(table.open(kReadWriteDenyNone).ok());
   }
-
-  vc::testing::TempFolder folder;
-  TestRow row{};
-  KeyedTable table{testSpec(), kTestFile, &row};
 };
 
-/// A layout with two keys, for orders changed under a saved position: by name, and by
-/// info then name.
+/// The test layout with two other keys, for orders changed under a saved position: by
+/// name, and by info then name.
 inline const TableSpec& twoKeySpec() {
-  static const TableSpec layout{"rows",
-                                sizeof(TestRow),
-                                {{"NAME", 0, 8, FieldKind::text},
-                                 {"FLAG", 8, 1, FieldKind::byte},
-                                 {"INFO", 9, 4, FieldKind::text}},
-                                {{"byname", {0, 1}}, {"byinfo", {2, 0}}}};
+  static const TableSpec layout{
+      "rows", sizeof(TestRow), testSpec().fields, {{"byname", {0, 1}}, {"byinfo", {2, 0}}}};
   return layout;
 }
 

@@ -5,20 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "keyed_test_reads.hpp"
-#include "keyed_test_table.hpp"
+#include "keyed_table_fixture.hpp"
 #include "platform/files/keyed_table.hpp"
 #include "platform/files/test_hooks.hpp"
-#include "support/temp_folder.hpp"
 
 namespace vc::files {
 namespace {
 
-using testing::kTestFile;
-using testing::TestRow;
-using testing::testSpec;
-
-class KeyedTableAtomicTest : public ::testing::Test {
+class KeyedTableAtomicTest : public testing::KeyedTableFixture {
  protected:
   KeyedTableAtomicTest() { fill(); }
   ~KeyedTableAtomicTest() override { clearFaults(); }
@@ -51,11 +45,6 @@ class KeyedTableAtomicTest : public ::testing::Test {
     row.set("D", 0);
     ASSERT_EQ(table.add(), FileError::none);
   }
-  std::vector<std::string> names() { return testing::namesInKeyOrder(table, row); }
-
-  vc::testing::TempFolder folder;
-  TestRow row{};
-  KeyedTable table{testSpec(), kTestFile, &row};
 };
 
 TEST_F(KeyedTableAtomicTest, TheChangeIsKeptOrDroppedWhole) {

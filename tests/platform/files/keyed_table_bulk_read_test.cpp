@@ -7,9 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "keyed_test_table.hpp"
+#include "keyed_table_fixture.hpp"
 #include "platform/files/keyed_table.hpp"
-#include "support/temp_folder.hpp"
 
 namespace vc::files {
 namespace {
@@ -18,7 +17,7 @@ using testing::kTestFile;
 using testing::TestRow;
 using testing::testSpec;
 
-class KeyedTableBulkReadTest : public ::testing::Test {
+class KeyedTableBulkReadTest : public testing::KeyedTableFixture {
  protected:
   KeyedTableBulkReadTest() {
     EXPECT_TRUE(table.create().ok());
@@ -36,10 +35,6 @@ class KeyedTableBulkReadTest : public ::testing::Test {
     }
     ASSERT_TRUE(table.flush().ok());
   }
-
-  vc::testing::TempFolder folder;
-  TestRow row{};
-  KeyedTable table{testSpec(), kTestFile, &row};
 };
 
 TEST_F(KeyedTableBulkReadTest, AKeyIsReadAloneInItsOrderWithAsManyComponentsAsAsked) {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "keyed_test_reads.hpp"
+#include "keyed_table_fixture.hpp"
 #include "keyed_test_table.hpp"
 #include "peer_process.hpp"
 #include "platform/files/file_test_support.hpp"
@@ -42,23 +42,10 @@ void rawSql(const std::string& sql) {
   sqlite3_close(db);
 }
 
-class KeyedTableTest : public ::testing::Test {
+class KeyedTableTest : public testing::KeyedTableFixture {
  protected:
   KeyedTableTest() { vc::testing::bindForTest(manager, presenter); }
 
-  void openCreating() {
-    FileStatus st = table.open(kReadWriteDenyNone);
-    if (st.error == FileError::fileNotFound) {
-      ASSERT_TRUE(table.create().ok());
-      st = table.open(kReadWriteDenyNone);
-    }
-    ASSERT_TRUE(st.ok()) << st.driverText;
-  }
-  void add(const std::string& name, int flag = 0) {
-    row.set(name, flag);
-    ASSERT_EQ(table.add(), FileError::none);
-  }
-  std::vector<std::string> names() { return testing::namesInKeyOrder(table, row); }
   /// Opens through an access object and a relation, as the system does.
   std::string openWithRecovery(int lockRecover = 10) {
     access.prepare();
@@ -72,11 +59,8 @@ class KeyedTableTest : public ::testing::Test {
     }
   }
 
-  TempFolder folder;
   errors::ErrorManager manager;
   vc::testing::RecordingPresenter presenter;
-  TestRow row{};
-  KeyedTable table{testSpec(), kTestFile, &row};
   FileAccessBase access;
   RelationBase relation;
 };

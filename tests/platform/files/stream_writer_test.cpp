@@ -10,22 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "keyed_test_reads.hpp"
-#include "keyed_test_table.hpp"
+#include "keyed_table_fixture.hpp"
 #include "peer_process.hpp"
 #include "platform/files/keyed_table.hpp"
 #include "platform/files/table_view.hpp"
 #include "support/plain_sqlite.hpp"
-#include "support/temp_folder.hpp"
 
 namespace vc::files {
 namespace {
 
 using testing::kTestFile;
 using testing::Peer;
-using testing::TestRow;
-using testing::testSpec;
-using vc::testing::TempFolder;
 
 constexpr std::size_t kBatch = KeyedTable::kStreamBatchRows;
 
@@ -41,26 +36,14 @@ std::string integrity() {
   return vc::testing::plainIntegrity(kTestFile);
 }
 
-class StreamWriterTest : public ::testing::Test {
+class StreamWriterTest : public testing::KeyedTableFixture {
  protected:
   void SetUp() override {
     ASSERT_TRUE(table.sendOption("Recover=10").ok());
-    FileStatus st = table.open(kReadWriteDenyNone);
-    if (st.error == FileError::fileNotFound) {
-      ASSERT_TRUE(table.create().ok());
-      st = table.open(kReadWriteDenyNone);
-    }
-    ASSERT_TRUE(st.ok()) << st.driverText;
+    ASSERT_NO_FATAL_FAILURE(openCreating());
   }
-  void add(const std::string& name, int flag = 0) {
-    row.set(name, flag, "me");
-    ASSERT_EQ(table.add(), FileError::none);
-  }
-  std::vector<std::string> names() { return testing::namesInKeyOrder(table, row); }
-
-  TempFolder folder;
-  TestRow row{};
-  KeyedTable table{testSpec(), kTestFile, &row};
+  /// This process's rows say "me", to tell them from the peer's.
+  void add(const std::string& name, int flag = 0) { KeyedTableFixture::add(name, flag, "me"); }
 };
 
 TEST_F(StreamWriterTest, AStreamIsWrittenInBatchesThatOtherProcessesSee) {

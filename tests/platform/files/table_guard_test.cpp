@@ -10,10 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "keyed_test_reads.hpp"
-#include "keyed_test_table.hpp"
+#include "keyed_table_fixture.hpp"
 #include "peer_process.hpp"
-#include "platform/files/keyed_table.hpp"
 #include "platform/os/fault_injecting_os.hpp"
 #include "platform/os/os.hpp"
 #include "support/temp_folder.hpp"
@@ -23,31 +21,10 @@ namespace {
 
 using testing::kTestFile;
 using testing::Peer;
-using testing::TestRow;
-using testing::testSpec;
 using vc::testing::TempFolder;
 
 /// The test file in a fresh current folder, and this process's declaration of it.
-class TableGuardTest : public ::testing::Test {
- protected:
-  void openCreating() {
-    FileStatus st = table.open(kReadWriteDenyNone);
-    if (st.error == FileError::fileNotFound) {
-      ASSERT_TRUE(table.create().ok());
-      st = table.open(kReadWriteDenyNone);
-    }
-    ASSERT_TRUE(st.ok()) << st.driverText;
-  }
-  void add(const std::string& name) {
-    row.set(name, 0);
-    ASSERT_EQ(table.add(), FileError::none);
-  }
-  std::vector<std::string> names() { return testing::namesInKeyOrder(table, row); }
-
-  TempFolder folder;
-  TestRow row{};
-  KeyedTable table{testSpec(), kTestFile, &row};
-};
+using TableGuardTest = testing::KeyedTableFixture;
 
 TEST_F(TableGuardTest, RemoveIsRefusedWhileAnotherProcessHasTheFileOpen) {
   openCreating();
