@@ -6,12 +6,9 @@
 namespace vc::ui::qt {
 namespace {
 
-// The offset of a shown window's inside from its frame's corner, as the window system
-// gives it now, once the window manager has framed the native window. The widget's inside
-// follows every move the window system reports; its copy of the margins is only taken
-// again when it moves, so the margins are asked for here. Until a frame is known (a window
-// manager that has not framed the window yet, or none at all), the widget's own idea holds:
-// it is where the window was asked to be.
+// The offset of a shown window's inside from its frame's corner, once the window manager
+// has framed its native window. Until then (or with no window manager at all) the
+// widget's own idea holds: it is the place the window was asked to be at.
 std::optional<QPoint> insideOffset(const QWidget& window) {
   const QWindow* handle = window.windowHandle();
   if (!handle || !handle->handle() || !window.isVisible()) return std::nullopt;
@@ -28,9 +25,8 @@ QPoint framePlace(const QWidget& window) {
 }
 
 QRect frameRect(const QWidget& window) {
-  const QWindow* handle = window.windowHandle();
   if (!insideOffset(window)) return window.frameGeometry();
-  return window.geometry().marginsAdded(handle->frameMargins());
+  return window.geometry().marginsAdded(window.windowHandle()->frameMargins());
 }
 
 void moveFrame(QWidget& window, QPoint at) {
