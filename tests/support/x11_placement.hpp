@@ -4,6 +4,7 @@
 // than X11 the toolkit's idea is all there is.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
@@ -14,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+
+#include "platform/ui/qt/frame_place.hpp"
 
 namespace vc::testing {
 
@@ -96,17 +99,26 @@ inline bool moveAsTheUserWould(const QWidget& widget, QPoint at) {
 }
 
 /// Waits until `widget`'s window is mapped and, under a window manager, framed, with the
-/// toolkit's idea of its place the same as the server's. False if that never comes.
-inline bool waitUntilPlaced(const QWidget& widget) {
+/// program's idea of its frame's place the same as the server's. On failure, says what it
+/// saw.
+inline ::testing::AssertionResult waitUntilPlaced(const QWidget& widget) {
   const bool managed = windowManagerRuns();
-  return QTest::qWaitFor(
-      [&] {
-        const QWindow* handle = widget.windowHandle();
-        if (!handle || !handle->isExposed()) return false;
-        if (managed && widget.frameGeometry() == widget.geometry()) return false;
-        return shownAt(widget) == widget.pos();
-      },
-      10000);
+  const auto placed = [&] {
+    const QWindow* handle = widget.windowHandle();
+    if (!handle || !handle->isExposed()) return false;
+    if (managed && handle->frameMargins().isNull()) return false;
+    return shownAt(widget) == vc::ui::qt::framePlace(widget);
+  };
+  if (QTest::qWaitFor(placed, 10000)) return ::testing::AssertionSuccess();
+  const QWindow* handle = widget.windowHandle();
+  if (!handle) return ::testing::AssertionFailure() << "no native window";
+  const QPoint frame = vc::ui::qt::framePlace(widget);
+  const QMargins margins = handle->frameMargins();
+  const QPoint shown = shownAt(widget);
+  return ::testing::AssertionFailure()
+         << "exposed " << handle->isExposed() << ", frame at (" << frame.x() << "," << frame.y()
+         << "), margins (" << margins.left() << "," << margins.top() << "), shown at (" << shown.x()
+         << "," << shown.y() << ")";
 }
 
 }  // namespace vc::testing

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/ui/qt/frame_place.hpp"
+
 namespace vc::report::qt {
 
 WidgetPlacement::WidgetPlacement(QWidget& widget, bool resizable)
@@ -18,11 +20,11 @@ bool WidgetPlacement::minimized() const {
 }
 
 std::optional<int> WidgetPlacement::x() const {
-  return units_.fromPixelsX(widget_.x());
+  return units_.fromPixelsX(ui::qt::framePlace(widget_).x());
 }
 
 std::optional<int> WidgetPlacement::y() const {
-  return units_.fromPixelsY(widget_.y());
+  return units_.fromPixelsY(ui::qt::framePlace(widget_).y());
 }
 
 std::optional<int> WidgetPlacement::width() const {
@@ -47,11 +49,11 @@ void WidgetPlacement::setMinimized(bool on) {
 }
 
 void WidgetPlacement::setX(std::optional<int> x) {
-  if (x) widget_.move(units_.toPixelsX(*x), widget_.y());
+  if (x) ui::qt::moveFrame(widget_, {units_.toPixelsX(*x), ui::qt::framePlace(widget_).y()});
 }
 
 void WidgetPlacement::setY(std::optional<int> y) {
-  if (y) widget_.move(widget_.x(), units_.toPixelsY(*y));
+  if (y) ui::qt::moveFrame(widget_, {ui::qt::framePlace(widget_).x(), units_.toPixelsY(*y)});
 }
 
 void WidgetPlacement::setWidth(int width) {
@@ -72,8 +74,8 @@ void WidgetPlacement::centre() {
   const QSize size = widget_.size();
   const int x = std::max(area.left(), area.left() + (area.width() - size.width()) / 2);
   const int y = std::max(area.top(), area.top() + (area.height() - size.height()) / 2);
-  widget_.move(units_.exactXWithin(x, area.left(), area.right()),
-               units_.exactYWithin(y, area.top(), area.bottom()));
+  ui::qt::moveFrame(widget_, {units_.exactXWithin(x, area.left(), area.right()),
+                              units_.exactYWithin(y, area.top(), area.bottom())});
 }
 
 }  // namespace vc::report::qt

@@ -13,6 +13,7 @@
 
 #include "platform/ui/qt/cp1252.hpp"
 #include "platform/ui/qt/fonts.hpp"
+#include "platform/ui/qt/frame_place.hpp"
 #include "platform/ui/qt/list_control.hpp"
 #include "platform/ui/qt/window_title.hpp"
 
@@ -208,7 +209,7 @@ QPoint QtWindow::centred() const {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return {0, 0};
   const QRect area = screen->availableGeometry();
-  const QSize size = widget_->frameGeometry().size();
+  const QSize size = frameRect(*widget_).size();
   const int x = std::max(area.left(), area.left() + (area.width() - size.width()) / 2);
   const int y = std::max(area.top(), area.top() + (area.height() - size.height()) / 2);
   // At a pixel that the position saved in units names again, so that a window that was
@@ -221,7 +222,7 @@ void QtWindow::keepOnScreen() {
   // A placement saved on a larger screen, or edited by hand, must not put the window
   // where no one can reach it: it is moved onto the screen it is nearest, whole if it fits
   // and with its top left corner showing if not, at a pixel its units name exactly.
-  const QRect frame = widget_->frameGeometry();
+  const QRect frame = QRect(framePlace(*widget_), frameRect(*widget_).size());
   const QScreen* screen = QGuiApplication::screenAt(frame.center());
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
@@ -232,7 +233,7 @@ void QtWindow::keepOnScreen() {
   int y = std::clamp(frame.y(), area.top(), bottom);
   if (x != frame.x()) x = units_.exactXWithin(x, area.left(), right);
   if (y != frame.y()) y = units_.exactYWithin(y, area.top(), bottom);
-  if (x != frame.x() || y != frame.y()) widget_->move(x, y);
+  if (x != frame.x() || y != frame.y()) moveFrame(*widget_, {x, y});
 }
 
 void QtWindow::ensureShown() {
@@ -255,7 +256,8 @@ void QtWindow::ensureShown() {
   // the whole of it on the screen.
   if (!wanted_.x || !wanted_.y) {
     const QPoint framed = centred();
-    widget_->move(wanted_.x ? widget_->x() : framed.x(), wanted_.y ? widget_->y() : framed.y());
+    const QPoint at = framePlace(*widget_);
+    moveFrame(*widget_, {wanted_.x ? at.x() : framed.x(), wanted_.y ? at.y() : framed.y()});
   }
   if (!wanted_.minimized && !wanted_.maximized) keepOnScreen();
   raiseAndActivate(widget_.get());
@@ -266,7 +268,7 @@ void QtWindow::hide() {
   hidden_ = true;
   // A window not yet shown has no place of its own yet, and its native window, if made,
   // is one that has never shown.
-  if (shown_) hiddenAt_ = widget_->pos();
+  if (shown_) hiddenAt_ = framePlace(*widget_);
   widget_->hide();
   if (shown_) widget_->releaseNativeWindow();
 }
@@ -365,7 +367,8 @@ Placement QtWindow::placement() const {
     if (!p.height) p.height = units_.fromPixelsY(widget_->height());
     return p;
   }
-  const QPoint at = widget_->pos();
+  // Hidden, it is where it was when hidden, or where it was placed since.
+  const QPoint at = hidden_ && hiddenAt_ ? *hiddenAt_ : framePlace(*widget_);
   p.x = units_.fromPixelsX(at.x());
   p.y = units_.fromPixelsY(at.y());
   p.width = units_.fromPixelsX(widget_->width());
@@ -386,10 +389,12 @@ void QtWindow::setPlacement(const Placement& p) {
     wanted_.minimized = p.minimized;
     return;
   }
-  const QPoint at = widget_->pos();
-  widget_->move(p.x ? units_.toPixelsX(*p.x) : at.x(), p.y ? units_.toPixelsY(*p.y) : at.y());
+  // Sized before it moves: a resize keeps the inside's place as the widget last knew it.
   if (resizable && p.width && p.height)
     widget_->resize(units_.toPixelsX(*p.width), units_.toPixelsY(*p.height));
+  const QPoint at = hidden_ && hiddenAt_ ? *hiddenAt_ : framePlace(*widget_);
+  moveFrame(*widget_,
+            {p.x ? units_.toPixelsX(*p.x) : at.x(), p.y ? units_.toPixelsY(*p.y) : at.y()});
   Qt::WindowStates state = widget_->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized);
   if (p.minimized)
     state |= Qt::WindowMinimized;
@@ -398,7 +403,7 @@ void QtWindow::setPlacement(const Placement& p) {
   widget_->setWindowState(state);
   if (!p.minimized && !p.maximized) keepOnScreen();
   // Placed while hidden: it shows again there.
-  if (hidden_) hiddenAt_ = widget_->pos();
+  if (hidden_) hiddenAt_ = framePlace(*widget_);
 }
 
 }  // namespace vc::ui::qt

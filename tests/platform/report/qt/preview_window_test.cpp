@@ -438,8 +438,8 @@ std::string text(QPoint p) {
 // by the program where none does.
 void moveFrame(QDialog* d, QPoint at) {
   if (!vc::testing::moveAsTheUserWould(*d, at)) d->move(at);
-  EXPECT_TRUE(
-      QTest::qWaitFor([&] { return vc::testing::shownAt(*d) == at && d->pos() == at; }, 10000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return vc::testing::shownAt(*d) == at && ui::qt::framePlace(*d) == at; }, 10000));
 }
 
 // The preview and its print dialog open where they were left, moved or not, as the X

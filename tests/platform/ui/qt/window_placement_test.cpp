@@ -139,7 +139,8 @@ TEST_F(WindowPlacementTest, AMovedWindowOpensAgainWhereItWasPut) {
       if (!c.move(over, put)) continue;  // no window manager to ask
       EXPECT_TRUE(QTest::qWaitFor(
           [&] {
-            return vc::testing::shownAt(*widgetOf(over)) == put && widgetOf(over)->pos() == put;
+            return vc::testing::shownAt(*widgetOf(over)) == put &&
+                   vc::ui::qt::framePlace(*widgetOf(over)) == put;
           },
           10000));
       kept = saved(over);
