@@ -83,7 +83,7 @@ TEST_F(WindowPlacementTest, AWindowOpenedFromAnotherOpensAgainWhereItWas) {
   const WindowSpec main = mainSpec();
   const struct {
     const char* name;
-    WindowSpec spec;
+    WindowSpec structure;
   } cases[] = {
       {"resizable with a system menu",
        overSpec(wf::systemMenu | wf::resizable | wf::maximizeBox, "Analisis")},
@@ -97,7 +97,7 @@ TEST_F(WindowPlacementTest, AWindowOpenedFromAnotherOpensAgainWhereItWas) {
     Saved kept;
     std::vector<std::string> places;
     for (int opening = 0; opening < 4; ++opening) {
-      Window over(c.spec, engine);
+      Window over(c.structure, engine);
       places.push_back(text(open(over, kept)));
       kept = saved(over);
       over.close();
@@ -111,7 +111,7 @@ TEST_F(WindowPlacementTest, AWindowOpenedFromAnotherOpensAgainWhereItWas) {
 // hidden and shown once.
 TEST_F(WindowPlacementTest, AMovedWindowOpensAgainWhereItWasPut) {
   const WindowSpec main = mainSpec();
-  const WindowSpec spec = overSpec(wf::systemMenu | wf::resizable, "Analisis");
+  const WindowSpec structure = overSpec(wf::systemMenu | wf::resizable, "Analisis");
   Window below(main, engine);
   open(below, {});
   const qt::DialogUnits units = qt::DialogUnits::of(QFont("Arial", 8));
@@ -134,7 +134,7 @@ TEST_F(WindowPlacementTest, AMovedWindowOpensAgainWhereItWasPut) {
     SCOPED_TRACE(c.name);
     Saved kept;
     {
-      Window over(spec, engine);
+      Window over(structure, engine);
       open(over, kept);
       if (!c.move(over, put)) continue;  // no window manager to ask
       EXPECT_TRUE(QTest::qWaitFor(
@@ -148,7 +148,7 @@ TEST_F(WindowPlacementTest, AMovedWindowOpensAgainWhereItWasPut) {
     }
     std::vector<std::string> places;
     for (int opening = 0; opening < 6; ++opening) {
-      Window over(spec, engine);
+      Window over(structure, engine);
       places.push_back(text(open(over, kept)));
       if (opening == 0) {
         // Hidden and shown again, as the report's progress window is around its preview,
