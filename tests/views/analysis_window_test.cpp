@@ -13,6 +13,7 @@
 #include "platform/os/fault_injecting_os.hpp"
 #include "platform/os/os.hpp"
 #include "platform/ui/scripted/scripted_engine.hpp"
+#include "sample_application.hpp"
 #include "store/store.hpp"
 #include "support/program_fixture.hpp"
 #include "support/temp_folder.hpp"
@@ -80,11 +81,7 @@ std::vector<std::string> browsed(Window& w) {
 
 class AnalysisWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    for (const auto& e : fs::directory_iterator(fs::path(VC_FIXTURES_DIR) / "app"))
-      fs::copy_file(e.path(), folder.path() / e.path().filename());
-    mainSource = (folder.path() / "MAIN.clw").string();
-  }
+  void SetUp() override { mainSource = vc::testing::copySampleApplication(folder.path()); }
   TempFolder folder;
   std::string mainSource;
 };

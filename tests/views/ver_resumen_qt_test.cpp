@@ -13,6 +13,7 @@
 #include "platform/text/text_ops.hpp"
 #include "platform/ui/qt/qt_engine.hpp"
 #include "platform/ui/window.hpp"
+#include "sample_application.hpp"
 #include "support/temp_folder.hpp"
 #include "views/ver_resumen.hpp"
 
@@ -90,9 +91,7 @@ class TourEngine : public vc::ui::QtEngine {
 
 TEST(VerResumenQtTest, BrowseBuildsOnTheRealWidgets) {
   vc::testing::TempFolder folder;
-  for (const auto& e : fs::directory_iterator(fs::path(VC_FIXTURES_DIR) / "app"))
-    fs::copy_file(e.path(), folder.path() / e.path().filename());
-  TourEngine engine((folder.path() / "MAIN.clw").string());
+  TourEngine engine(vc::testing::copySampleApplication(folder.path()));
   EXPECT_EQ(vc::frame::runApplication(engine), 0);
   EXPECT_EQ(engine.browseSteps, 2);
   // The list as drawn holds several lines; the fixture's 13 rows fill them or all show.

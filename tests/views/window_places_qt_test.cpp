@@ -14,13 +14,13 @@
 #include "frame/program.hpp"
 #include "platform/ui/qt/qt_engine.hpp"
 #include "platform/ui/window.hpp"
+#include "sample_application.hpp"
 #include "support/temp_folder.hpp"
 #include "support/x11_placement.hpp"
 
 namespace vc::views {
 namespace {
 
-namespace fs = std::filesystem;
 using vc::ui::Event;
 using vc::ui::EventKind;
 using vc::ui::Window;
@@ -82,12 +82,11 @@ class PlacesTour : public vc::ui::QtEngine {
 
 TEST(WindowPlacesQtTest, NotMovedEveryWindowOpensAgainWhereItWas) {
   vc::testing::TempFolder folder;
-  for (const auto& e : fs::directory_iterator(fs::path(VC_FIXTURES_DIR) / "app"))
-    fs::copy_file(e.path(), folder.path() / e.path().filename());
+  const std::string mainSource = vc::testing::copySampleApplication(folder.path());
   std::vector<std::string> mainPlaces;
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
-    PlacesTour tour((folder.path() / "MAIN.clw").string());
+    PlacesTour tour(mainSource);
     EXPECT_EQ(vc::frame::runApplication(tour), 0);
     const std::vector<std::string>& analysis = tour.places[kAnalysis];
     const std::vector<std::string>& browse = tour.places[kBrowse];
